@@ -360,9 +360,9 @@ bool BoDieuPhoi::batDauQuay(const QString& ma, LoaiVideo loai, const QString& nh
     phien_ = std::move(phien);
     datTrangThai(TrangThai::dangQuay);
 
-    kho_.nhatKy().ghi(QStringLiteral("rec_start"), {{QStringLiteral("code"), ma},
-                                                    {QStringLiteral("orderId"), don ? don->id : QString()},
-                                                    {QStringLiteral("kind"), giaTriLoaiVideo(loai)}});
+    kho_.nhatKy().ghiNen(QStringLiteral("rec_start"), {{QStringLiteral("code"), ma},
+                                                       {QStringLiteral("orderId"), don ? don->id : QString()},
+                                                       {QStringLiteral("kind"), giaTriLoaiVideo(loai)}});
     batDauCanhGac();
 
     if (loai == LoaiVideo::hangHoan) {
@@ -609,13 +609,13 @@ void BoDieuPhoi::xongDung(const DungPtr& d, const CongCamera::KetQuaGhi& kq, std
                            QStringLiteral("). Đơn này chưa có bằng chứng — quay lại ngay.");
         datCanhBao(vb);
         datThongBaoLoi(vb);
-        kho_.nhatKy().ghi(QStringLiteral("rec_hong"), {{QStringLiteral("code"), d->phien.ma},
-                                                       {QStringLiteral("vi"), *loiKiemTra},
-                                                       {QStringLiteral("file"), kq.url}});
+        kho_.nhatKy().ghiNen(QStringLiteral("rec_hong"), {{QStringLiteral("code"), d->phien.ma},
+                                                          {QStringLiteral("vi"), *loiKiemTra},
+                                                          {QStringLiteral("file"), kq.url}});
         ketThucDung(d, std::nullopt);
         return;
     }
-    ketThucDung(d, luuBanGhi(*d, kq, vanTay));
+    luuBanGhi(d, kq, vanTay);
 }
 
 void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi) {
@@ -637,15 +637,14 @@ void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi
 
 // ---- save ----
 
-std::optional<BanGhiVideo> BoDieuPhoi::luuBanGhi(const DungQuay& d, const CongCamera::KetQuaGhi& kq,
-                                                 const std::optional<VanTayTep>& vanTay) {
+void BoDieuPhoi::luuBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, const std::optional<VanTayTep>& vanTay) {
     if (!vanTay || vanTay->bytes < 1) {
         phat(LoaiTieng::coLoi);
         datCanhBao(kVideoRong);
         datThongBaoLoi(kVideoRong);
-        return std::nullopt;
+        return ketThucDung(d, std::nullopt);
     }
-    const PhienQuay& phien = d.phien;
+    const PhienQuay& phien = d->phien;
     BanGhiVideo bg;
     bg.id = BanGhiVideo::taoId(dongHo_);
     bg.kind = kq.loai == LoaiVideo::hangHoan ? QStringLiteral("return") : QStringLiteral("pack");
@@ -666,29 +665,41 @@ std::optional<BanGhiVideo> BoDieuPhoi::luuBanGhi(const DungQuay& d, const CongCa
     bg.deleted = false;
     bg.invalid = false;
 
-    try {
-        kho_.ghiBanGhiVideo(bg);
-    } catch (const std::exception& e) {
+    // The record and its "rec_finish" go to the disk behind whatever the journal's writer has yet to write;
+    // on a slow disk their syncs take seconds, which the desk does not wait for.
+    QPointer<BoDieuPhoi> p(this);
+    kho_.ghiBanGhiVideoNen(bg, QStringLiteral("rec_finish"), chiTietDaLuu(bg), this,
+                           [p, d, kq, bg](std::optional<QString> loi) {
+                               if (p) p->daGhiBanGhi(d, kq, bg, loi);
+                           });
+}
+
+void BoDieuPhoi::daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, const BanGhiVideo& bg,
+                             const std::optional<QString>& loi) {
+    luong_.kiem("BoDieuPhoi::daGhiBanGhi");
+    const PhienQuay& phien = d->phien;
+    if (loi) {
         phat(LoaiTieng::coLoi);
-        const QString vb = QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + moTaLoi(e) +
+        const QString vb = QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + *loi +
                            QStringLiteral(". File video đang nằm ở ") + kq.url +
                            QStringLiteral(" — chép ra nơi khác ngay rồi kiểm tra ổ đĩa.");
         datCanhBao(vb);
         datThongBaoLoi(vb);
-        return std::nullopt;
+        return ketThucDung(d, std::nullopt);
     }
-    congBoDaLuu(kho_, bg, {});
+    kho_.datVideo(bg);
     if (kq.loai == LoaiVideo::dongGoi) {
         ++soDaQuayHomNay_;
         emit soDaQuayHomNayChanged();
     }
     // The serials shown are the next recording's once the coordinator has gone on to it.
-    if (!d.tachRoi) datSerials({});
+    if (!d->tachRoi) datSerials({});
     if (phien.lyDoNgat) {
         // The error cue has already sounded when the camera stopped; the saved part is not the whole parcel.
         const QString vb = *phien.lyDoNgat + QLatin1Char(' ') + thongBaoDaLuu(kq.giay, bg.bytes) +
-                           QStringLiteral(" (phần quay được trước khi webcam ngừng). "
-                                          "Nếu chưa đóng gói xong, sửa webcam rồi quay lại đơn này.");
+                           QStringLiteral(
+                               " (phần quay được trước khi webcam ngừng). "
+                               "Nếu chưa đóng gói xong, sửa webcam rồi quay lại đơn này.");
         datCanhBao(vb);
         datThongBaoLoi(vb);
     } else {
@@ -703,18 +714,21 @@ std::optional<BanGhiVideo> BoDieuPhoi::luuBanGhi(const DungQuay& d, const CongCa
         emit donHienTaiChanged();
     }
     emit daLuuVideo(bg);
-    return bg;
+    ketThucDung(d, bg);
+}
+
+QMap<QString, QString> BoDieuPhoi::chiTietDaLuu(const BanGhiVideo& bg) {
+    return {{QStringLiteral("code"), bg.code},
+            {QStringLiteral("sha256"), bg.sha256},
+            {QStringLiteral("bytes"), QString::number(bg.bytes)},
+            {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}};
 }
 
 void BoDieuPhoi::congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,
                              const std::function<void(const BanGhiVideo&)>& khiLuuXong) {
     kho.datVideo(bg);
     if (khiLuuXong) khiLuuXong(bg);
-    kho.nhatKy().ghi(QStringLiteral("rec_finish"),
-                     {{QStringLiteral("code"), bg.code},
-                      {QStringLiteral("sha256"), bg.sha256},
-                      {QStringLiteral("bytes"), QString::number(bg.bytes)},
-                      {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}});
+    kho.nhatKy().ghi(QStringLiteral("rec_finish"), chiTietDaLuu(bg));
 }
 
 QString BoDieuPhoi::thongBaoDaLuu(qint64 giay, qint64 bytes) {

@@ -137,6 +137,8 @@ public:
     // it is published, handed to `khiLuuXong` (when given), then journalled as finished.
     static void congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,
                             const std::function<void(const BanGhiVideo&)>& khiLuuXong);
+    // What the "rec_finish" event says of a saved record.
+    static QMap<QString, QString> chiTietDaLuu(const BanGhiVideo& bg);
 
 signals:
     void cheDoChanged();
@@ -197,8 +199,9 @@ private:
     void xongDung(const DungPtr& d, const CongCamera::KetQuaGhi& kq, std::optional<QString> loiKiemTra,
                   std::optional<VanTayTep> vanTay);
     void ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi);
-    std::optional<BanGhiVideo> luuBanGhi(const DungQuay& d, const CongCamera::KetQuaGhi& kq,
-                                         const std::optional<VanTayTep>& vanTay);
+    void luuBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, const std::optional<VanTayTep>& vanTay);
+    void daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, const BanGhiVideo& bg,
+                     const std::optional<QString>& loi);
     void datTrangThaiCong(const std::function<void()>& doi);
     void denLuot(const DungPtr& d, std::function<void()> viecCuoi);
     void chayNen(std::function<void()> viec);

@@ -27,7 +27,8 @@ void BoSuaBanGhi::ganDon(const QString& id, const DonHang& don) {
         return;
     }
     kho_.datVideo(bg);
-    kho_.nhatKy().ghi(QStringLiteral("relink"), {{QStringLiteral("id"), bg.id}, {QStringLiteral("orderId"), don.id}});
+    kho_.nhatKy().ghiNen(QStringLiteral("relink"),
+                         {{QStringLiteral("id"), bg.id}, {QStringLiteral("orderId"), don.id}});
     tieng_.phat(LoaiTieng::daLuu);
     emit thongBaoMoi(QStringLiteral("Đã gắn video vào đơn của ") + don.customerName.value_or(don.id) +
                      QStringLiteral("."));
@@ -48,9 +49,10 @@ bool BoSuaBanGhi::luuToKhaiHangHoan(const QString& id, const KhaiBaoHoan& khai) 
         return false;
     }
     kho_.datVideo(bg);
-    kho_.nhatKy().ghi(QStringLiteral("return_info"), {{QStringLiteral("id"), bg.id},
-                                                      {QStringLiteral("decision"), khai.decision.value_or(QString())},
-                                                      {QStringLiteral("conditions"), khai.conditions.join(',')}});
+    kho_.nhatKy().ghiNen(QStringLiteral("return_info"),
+                         {{QStringLiteral("id"), bg.id},
+                          {QStringLiteral("decision"), khai.decision.value_or(QString())},
+                          {QStringLiteral("conditions"), khai.conditions.join(',')}});
     tieng_.phat(coVanDe ? LoaiTieng::coLoi : LoaiTieng::daLuu);
     return true;
 }

@@ -5,10 +5,10 @@
 #include <QTimeZone>
 
 #include "core/CaiDat.h"
+#include "nentang/BangNenTang.h"
 #include "sources/KenhHTTPCurl.h"
 #include "sources/LoiKetNoi.h"
 #include "sources/MoTaLoi.h"
-#include "nentang/BangNenTang.h"
 #include "store/DinhDangISO.h"
 #include "store/DinhDangNgay.h"
 #include "store/DocGio.h"
@@ -253,7 +253,7 @@ void BoDongBo::ketThucLuot(const std::shared_ptr<KetQuaLuot>& kq) {
         datTrangThai(QStringLiteral("Đồng bộ lỗi."));
         ghiNhatKy(text);
         if (!kq->chiTietLoi.isEmpty()) ghiNhatKy(an(kq->chiTietLoi));
-        kho_.nhatKy().ghi(QStringLiteral("sync_error"), {{QStringLiteral("msg"), text}});
+        kho_.nhatKy().ghiNen(QStringLiteral("sync_error"), {{QStringLiteral("msg"), text}});
         ketThuc();
         return;
     }
@@ -266,8 +266,8 @@ void BoDongBo::ketThucLuot(const std::shared_ptr<KetQuaLuot>& kq) {
         datLoi(text);
         datTrangThai(QStringLiteral("Kho dữ liệu không ghi được."));
         ghiNhatKy(text);
-        kho_.nhatKy().ghi(QStringLiteral("sync_write_error"),
-                          {{QStringLiteral("msg"), *kq->loiGhi}, {QStringLiteral("daLuu"), QStringLiteral("0")}});
+        kho_.nhatKy().ghiNen(QStringLiteral("sync_write_error"),
+                             {{QStringLiteral("msg"), *kq->loiGhi}, {QStringLiteral("daLuu"), QStringLiteral("0")}});
         ketThuc();
         return;
     }
@@ -305,9 +305,9 @@ void BoDongBo::hoanTatLuot(const std::shared_ptr<KetQuaLuot>& kq) {
     caiDat_.ud().setValue(khoaNguonMoc, nguonMoc_);
     caiDat_.ud().sync();
     datTrangThai(n > 0 ? QStringLiteral("Đã cập nhật %1 đơn.").arg(n) : QStringLiteral("Không có đơn nào mới."));
-    kho_.nhatKy().ghi(QStringLiteral("sync"),
-                      {{QStringLiteral("orders"), QString::number(n)},
-                       {QStringLiteral("catBot"), kq->catBot ? QStringLiteral("1") : QStringLiteral("0")}});
+    kho_.nhatKy().ghiNen(QStringLiteral("sync"),
+                         {{QStringLiteral("orders"), QString::number(n)},
+                          {QStringLiteral("catBot"), kq->catBot ? QStringLiteral("1") : QStringLiteral("0")}});
     if (n > 0) ghiNhatKy(QStringLiteral("Cập nhật %1 đơn.").arg(n));
     boLoTrenLuong(kq);
     datDangChay(false);
@@ -382,10 +382,11 @@ void BoDongBo::baoLechGio(const KetQuaLuot& kq) {
     if (std::abs(giay) <= kGiayLechBao) return;
     const qint64 phut = (std::abs(giay) + 30) / 60;
     ghiNhatKy(QStringLiteral("Đồng hồ máy này ") + (giay < 0 ? QStringLiteral("nhanh") : QStringLiteral("chậm")) +
-              QStringLiteral(" hơn giờ của ") + tenNguon(kq.nguon) + QStringLiteral(" khoảng %1 phút — giờ in "
-                                                                                   "trên video cũng lệch theo. Hãy "
-                                                                                   "chỉnh lại giờ của máy.")
-                                                                        .arg(phut));
+              QStringLiteral(" hơn giờ của ") + tenNguon(kq.nguon) +
+              QStringLiteral(" khoảng %1 phút — giờ in "
+                             "trên video cũng lệch theo. Hãy "
+                             "chỉnh lại giờ của máy.")
+                  .arg(phut));
 }
 
 void BoDongBo::thuKetNoi(std::function<void(const QString&)> xong) {

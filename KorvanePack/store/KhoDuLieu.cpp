@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -271,22 +272,22 @@ TepDon giaiTepDon(const QString& duongDan, CacBoDoc& cacBo) {
     std::unique_ptr<BoDoc> bo = cacBo.lay();
     // Read from the last line back, the first line met of an id is its last line, and the first line met
     // that mentions a code is the last one to mention it.
-    const bool docHet = docTungDongNguoc(duongDan, *bo, [&](const simdjson::dom::object& o, QByteArrayView json,
-                                                             qint64 viTri) {
-        const QString id = DocJson::chu(o, "id");
-        if (id.isEmpty()) return;
-        Manh<ViTriDong>& don = ra.don[size_t(BangManh<ViTriDong>::manhCua(id))];
-        const qsizetype soDon = don.size();
-        ViTriDong& dong = don[Khoa{id}];
-        const bool dongCuoi = don.size() != soDon;
-        if (dongCuoi) dong = {viTri, json.size(), bamDong(json), -1};
-        DonHang::choTungMa(o, bo->ma, [&](const QString& m) {
-            Manh<QString>& ma = ra.ma[size_t(BangManh<QString>::manhCua(m))];
-            if (ma.contains(Khoa{m})) return;
-            // A code that is the id itself shares the id's text; any other gets a copy of its own size.
-            ma.insert(Khoa{m == id ? id : QString(m.constData(), m.size())}, dongCuoi ? id : QString());
+    const bool docHet =
+        docTungDongNguoc(duongDan, *bo, [&](const simdjson::dom::object& o, QByteArrayView json, qint64 viTri) {
+            const QString id = DocJson::chu(o, "id");
+            if (id.isEmpty()) return;
+            Manh<ViTriDong>& don = ra.don[size_t(BangManh<ViTriDong>::manhCua(id))];
+            const qsizetype soDon = don.size();
+            ViTriDong& dong = don[Khoa{id}];
+            const bool dongCuoi = don.size() != soDon;
+            if (dongCuoi) dong = {viTri, json.size(), bamDong(json), -1};
+            DonHang::choTungMa(o, bo->ma, [&](const QString& m) {
+                Manh<QString>& ma = ra.ma[size_t(BangManh<QString>::manhCua(m))];
+                if (ma.contains(Khoa{m})) return;
+                // A code that is the id itself shares the id's text; any other gets a copy of its own size.
+                ma.insert(Khoa{m == id ? id : QString(m.constData(), m.size())}, dongCuoi ? id : QString());
+            });
         });
-    });
     cacBo.tra(std::move(bo));
     if (!docHet) return {};
     return ra;
@@ -537,14 +538,10 @@ QList<BanGhiVideo> KhoDuLieu::videoTheoMa(const QString& ma) const {
     return ra;
 }
 
-void KhoDuLieu::ghiDong(const QByteArray& dong, const QString& thuMuc, const QString& tienTo) {
-    if (const auto loi = damBaoKhoa()) throw LoiTep(*loi);
-    TepDongJson::taoThuMuc(thuMuc);
-    TepDongJson::noiDong(tepThangHienTai(thuMuc, tienTo), dong);
-}
+namespace {
 
-void KhoDuLieu::ghiBanGhiVideo(const BanGhiVideo& video) {
-    luong_.kiem("KhoDuLieu::ghiBanGhiVideo");
+// Encoded on the caller's thread, so only the append waits for the writer.
+QByteArray dongBanGhi(const BanGhiVideo& video) {
     QByteArray dong;
     try {
         dong = video.thanhDong();
@@ -552,7 +549,62 @@ void KhoDuLieu::ghiBanGhiVideo(const BanGhiVideo& video) {
         throw LoiTep(QStringLiteral("Không mã hoá được bản ghi video: ") + QString::fromUtf8(e.what()));
     }
     dong.append('\n');
-    ghiDong(dong, thuMucBanGhiVideo(), tienToVideo());
+    return dong;
+}
+
+void noiVaoTep(const QByteArray& dong, const QString& thuMuc, const QString& tep) {
+    TepDongJson::taoThuMuc(thuMuc);
+    TepDongJson::noiDong(tep, dong);
+}
+
+}  // namespace
+
+void KhoDuLieu::ghiDong(const QByteArray& dong, const QString& thuMuc, const QString& tienTo) {
+    if (const auto loi = damBaoKhoa()) throw LoiTep(*loi);
+    const QString tep = tepThangHienTai(thuMuc, tienTo);
+    nhatKy_.chayTrenHangGhi([&] { noiVaoTep(dong, thuMuc, tep); });
+}
+
+void KhoDuLieu::ghiBanGhiVideo(const BanGhiVideo& video) {
+    luong_.kiem("KhoDuLieu::ghiBanGhiVideo");
+    ghiDong(dongBanGhi(video), thuMucBanGhiVideo(), tienToVideo());
+}
+
+void KhoDuLieu::ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKien,
+                                  const QMap<QString, QString>& chiTiet, QObject* nguoiNhan,
+                                  NhatKy::KhiGhiXong khiXong) {
+    luong_.kiem("KhoDuLieu::ghiBanGhiVideoNen");
+    std::optional<QString> loi;
+    QByteArray dong;
+    try {
+        dong = dongBanGhi(video);
+        loi = damBaoKhoa();
+    } catch (const std::exception& e) {
+        loi = moTaLoi(e);
+    }
+    if (loi) {
+        // Told the same way as a write that failed on the writer: after the call, on the GUI thread.
+        QPointer<QObject> nhan(nguoiNhan);
+        QMetaObject::invokeMethod(
+            nguoiNhan,
+            [nhan, loi, khiXong = std::move(khiXong)] {
+                if (nhan && khiXong) khiXong(loi);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString thuMuc = thuMucBanGhiVideo();
+    const QString tep = tepThangHienTai(thuMuc, tienToVideo());
+    nhatKy_.ghiNenSau(
+        [dong = std::move(dong), thuMuc, tep]() -> std::optional<QString> {
+            try {
+                noiVaoTep(dong, thuMuc, tep);
+                return std::nullopt;
+            } catch (const std::exception& e) {
+                return moTaLoi(e);
+            }
+        },
+        suKien, chiTiet, nguoiNhan, std::move(khiXong));
 }
 
 void KhoDuLieu::ghiDon(const DonHang& don) {

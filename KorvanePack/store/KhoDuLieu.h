@@ -87,13 +87,19 @@ public:
     // Appends one line to the month file of its kind for the current local month. Throws LoiTep and
     // leaves the in-memory maps alone: the caller updates them after a successful write.
     void ghiBanGhiVideo(const BanGhiVideo& video);
+    // The same record appended by the journal's writer, and then the event that tells of it, without waiting for
+    // either: khiXong gets the record's error (none when it is on the disk) on the GUI thread, unless nguoiNhan is
+    // gone. A failed record leaves the event unwritten.
+    void ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKien, const QMap<QString, QString>& chiTiet,
+                           QObject* nguoiNhan, NhatKy::KhiGhiXong khiXong);
     void ghiDon(const DonHang& don);
     // Appends every order of one fetch to the current month's orders file as one write followed by one
     // sync, instead of one per order: 2,000 orders cost one fsync, and either all of their lines reach the
     // disk or the file is left as it was. It may be called from a worker thread, so the desk never waits
     // on it: it reads only the root and the clock, and the month is the one in which the lines are written
-    // (the sync engine's fetches go through ghiDonDaDoi below, which also leaves out unchanged orders). It does not take the folder lock (that is the GUI thread's): the caller takes
-    // it with moKho() before handing the batch over, and writes nothing when that fails. Throws LoiTep.
+    // (the sync engine's fetches go through ghiDonDaDoi below, which also leaves out unchanged orders). It does not
+    // take the folder lock (that is the GUI thread's): the caller takes it with moKho() before handing the batch over,
+    // and writes nothing when that fails. Throws LoiTep.
     void ghiLoDon(const QList<DonHang>& cacDon) const;
     // The sync engine's way in for one fetch, in three steps. chupDon, on the GUI thread as the fetch
     // begins: what the store holds of orders, at no cost. ghiDonDaDoi, on the worker once the fetch is in:

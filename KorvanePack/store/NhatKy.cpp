@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "store/DinhDangISO.h"
@@ -91,10 +92,13 @@ NhatKy::NhatKy(QString thuMucData, DongHo& dongHo, DamBaoKhoa damBaoKhoa)
 
 void NhatKy::doiThuMuc(const QString& thuMucData) {
     luong_.kiem("NhatKy::doiThuMuc");
-    thuMucData_ = thuMucData;
-    duongDan_ = thuMucData_ + QStringLiteral("/app.log.jsonl");
-    vanTayDongTruoc_ = QStringLiteral("GENESIS");
-    loiGhi_.reset();
+    hangGhi_.guiDongBo([&] {
+        thuMucData_ = thuMucData;
+        duongDan_ = thuMucData_ + QStringLiteral("/app.log.jsonl");
+        std::lock_guard g(khoaTrangThai_);
+        vanTayDongTruoc_ = QStringLiteral("GENESIS");
+        loiGhi_.reset();
+    });
     napVanTayCuoi();
 }
 
@@ -109,31 +113,97 @@ std::string NhatKy::tuanTuHoa(const std::string& jsonDump) {
     return ra;
 }
 
-void NhatKy::ghi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
-    luong_.kiem("NhatKy::ghi");
-    nlohmann::json chiTietJson = nlohmann::json::object();
+// An event as it is sent: everything of its line but the link to the line before, which only the writer knows;
+// or why it is not written.
+struct NhatKy::DongCho {
+    std::string ts;
+    std::string suKien;
+    nlohmann::json chiTiet;
+    std::optional<QString> tuChoi;
+};
+
+std::optional<QString> NhatKy::loiGhi() const {
+    std::lock_guard g(khoaTrangThai_);
+    return loiGhi_;
+}
+
+QString NhatKy::vanTayDongTruoc() const {
+    std::lock_guard g(khoaTrangThai_);
+    return vanTayDongTruoc_;
+}
+
+void NhatKy::boQua(const QString& lyDo) {
+    std::lock_guard g(khoaTrangThai_);
+    loiGhi_ = QStringLiteral("Không ghi được nhật ký: ") + lyDo;
+}
+
+NhatKy::DongCho NhatKy::chuanBi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
+    DongCho d;
+    d.chiTiet = nlohmann::json::object();
     bool hopLe = suKien.isValidUtf16();
     for (auto it = chiTiet.cbegin(); it != chiTiet.cend(); ++it) {
         hopLe = hopLe && it.key().isValidUtf16() && it.value().isValidUtf16();
-        chiTietJson[it.key().toStdString()] = it.value().toStdString();
+        d.chiTiet[it.key().toStdString()] = it.value().toStdString();
     }
-    const auto boQua = [this](const QString& lyDo) { loiGhi_ = QStringLiteral("Không ghi được nhật ký: ") + lyDo; };
     // A lone surrogate would be written as a replacement character and the event would no longer
     // say what happened; it is refused like any other text that is not valid Unicode.
-    if (!hopLe) return boQua(QStringLiteral("sự kiện chứa văn bản không hợp lệ."));
-    nlohmann::json dong = {{"ts", dinhDangISO().dinhDang(dongHo_.gioThuc()).toStdString()},
-                           {"event", suKien.toStdString()},
-                           {"detail", std::move(chiTietJson)},
-                           {"prev", vanTayDongTruoc_.toStdString()}};
-    std::string chuoi;
+    if (!hopLe) {
+        d.tuChoi = QStringLiteral("sự kiện chứa văn bản không hợp lệ.");
+        return d;
+    }
+    d.ts = dinhDangISO().dinhDang(dongHo_.gioThuc()).toStdString();
+    d.suKien = suKien.toStdString();
+    d.tuChoi = damBaoKhoa_();
+    return d;
+}
+
+namespace {
+
+// The journal's length, 0 when there is none yet; -1 when it cannot be told.
+qint64 doDaiTep(const QString& duongDan) {
+    struct stat st;
+    const QByteArray ten = QFile::encodeName(duongDan);
+    if (::stat(ten.constData(), &st) == 0) return qint64(st.st_size);
+    return errno == ENOENT ? 0 : -1;
+}
+
+}  // namespace
+
+void NhatKy::guiLenHang(std::function<void()> viec, bool choXong) {
+    {
+        std::lock_guard g(khoaTrangThai_);
+        ++soDangCho_;
+    }
+    auto chay = [this, viec = std::move(viec)] {
+        struct Xong {
+            NhatKy* nk;
+            ~Xong() {
+                const qint64 n = doDaiTep(nk->duongDan_);
+                std::lock_guard g(nk->khoaTrangThai_);
+                --nk->soDangCho_;
+                nk->doDaiDaGhi_ = n;
+            }
+        } xong{this};
+        viec();
+    };
+    if (choXong)
+        hangGhi_.guiDongBo(chay);
+    else
+        hangGhi_.guiBatDongBo(std::move(chay));
+}
+
+void NhatKy::ghiTrenHang(const DongCho& d) {
+    if (d.tuChoi) return boQua(*d.tuChoi);
+    const QString truoc = vanTayDongTruoc();
     try {
+        nlohmann::json dong = {{"ts", d.ts}, {"event", d.suKien}, {"detail", d.chiTiet}, {"prev", truoc.toStdString()}};
         const QString bam = bamHex(tuanTuHoa(dong.dump()));
         dong["hash"] = bam.toStdString();
-        chuoi = tuanTuHoa(dong.dump());
+        std::string chuoi = tuanTuHoa(dong.dump());
         chuoi += '\n';
-        if (const auto loi = damBaoKhoa_()) return boQua(*loi);
         TepDongJson::taoThuMuc(thuMucData_);
         TepDongJson::noiDong(duongDan_, QByteArrayView(chuoi.data(), qsizetype(chuoi.size())), laDongNhatKy);
+        std::lock_guard g(khoaTrangThai_);
         vanTayDongTruoc_ = bam;
         loiGhi_.reset();
     } catch (const LoiTep& e) {
@@ -143,11 +213,54 @@ void NhatKy::ghi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
     }
 }
 
+void NhatKy::ghi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
+    luong_.kiem("NhatKy::ghi");
+    const DongCho d = chuanBi(suKien, chiTiet);
+    guiLenHang([&] { ghiTrenHang(d); }, true);
+}
+
+void NhatKy::ghiNen(const QString& suKien, const QMap<QString, QString>& chiTiet) {
+    luong_.kiem("NhatKy::ghiNen");
+    guiLenHang([this, d = chuanBi(suKien, chiTiet)] { ghiTrenHang(d); }, false);
+}
+
+void NhatKy::ghiNenSau(ViecGhi viec, const QString& suKien, const QMap<QString, QString>& chiTiet, QObject* nguoiNhan,
+                       KhiGhiXong khiXong) {
+    luong_.kiem("NhatKy::ghiNenSau");
+    QPointer<QObject> nhan(nguoiNhan);
+    guiLenHang(
+        [this, viec = std::move(viec), d = chuanBi(suKien, chiTiet), nhan, khiXong = std::move(khiXong)] {
+            const std::optional<QString> loi = viec();
+            if (!loi) ghiTrenHang(d);
+            // The receiver is only looked at on the GUI thread, the one place it could be deleted.
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [nhan, loi, khiXong] {
+                        if (nhan && khiXong) khiXong(loi);
+                    },
+                    Qt::QueuedConnection);
+        },
+        false);
+}
+
+void NhatKy::chayTrenHangGhi(const std::function<void()>& viec) {
+    guiLenHang(viec, true);
+}
+
+void NhatKy::choGhiXong() const {
+    hangGhi_.guiDongBo([] {});
+}
+
 void NhatKy::napVanTayCuoi() {
     luong_.kiem("NhatKy::napVanTayCuoi");
+    const bool coKhoa = !damBaoKhoa_();
+    guiLenHang([&] { napVanTayCuoiTrenHang(coKhoa); }, true);
+}
+
+void NhatKy::napVanTayCuoiTrenHang(bool coKhoa) {
     // A torn last line is cut before anything chains to it, so the journal keeps verifying.
-    if (!damBaoKhoa_())
-        TepDongJson::suaDuoi(duongDan_, laDongNhatKy);
+    if (coKhoa) TepDongJson::suaDuoi(duongDan_, laDongNhatKy);
     // Only the last line that carries a hash is wanted, so the journal is read from its end: the
     // start-up scan for unfinished recordings is what reads it whole.
     TepDongJson::DemDoc dem;
@@ -155,6 +268,7 @@ void NhatKy::napVanTayCuoi() {
         const auto d = DongNhatKy::doc(dong);
         const std::string* bam = d ? d->chu("hash") : nullptr;
         if (!bam || bam->empty()) return true;
+        std::lock_guard g(khoaTrangThai_);
         vanTayDongTruoc_ = QString::fromStdString(*bam);
         return false;
     });
@@ -166,6 +280,11 @@ NhatKy::KetQuaKiemTra NhatKy::kiemTra() const {
 
 NhatKy::AnhKiemTra NhatKy::chupDeKiemTra() const {
     luong_.kiem("NhatKy::chupDeKiemTra");
+    {
+        // While the writer is busy the file may end in half a line: the check stops where its last line ended.
+        std::lock_guard g(khoaTrangThai_);
+        if (soDangCho_ > 0 && doDaiDaGhi_ >= 0) return {duongDan_, doDaiDaGhi_};
+    }
     struct stat st;
     const QByteArray ten = QFile::encodeName(duongDan_);
     return {duongDan_, ::stat(ten.constData(), &st) == 0 ? qint64(st.st_size) : -1};
@@ -219,6 +338,8 @@ NhatKy::KetQuaKiemTra NhatKy::kiemTra(const AnhKiemTra& anh) {
 
 void NhatKy::docSuKien(std::initializer_list<std::string_view> cacTen,
                        const std::function<void(const SuKienDoc&)>& moiSuKien) const {
+    // What was sent before the reading is read too.
+    choGhiXong();
     // Opened as the store opens its own files: regular files only, never waiting on a pipe put in its place.
     const int fd = TepDongJson::moDeDoc(duongDan_);
     if (fd < 0) return;

@@ -5,10 +5,12 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "store/HangDoiTuanTu.h"
 #include "store/LuongChay.h"
 
 class DongHo;
@@ -20,6 +22,9 @@ class object;
 // The hash-chained journal "data/app.log.jsonl": each line carries the hash of the line before it, so a
 // line changed, removed or slipped in afterwards breaks the chain there. It writes only while the data
 // folder's lock is held: the store that owns the lock is asked before every write and every repair.
+// Every line is written, and synced, by the journal's own writer thread, in the order the events were sent:
+// on a slow disk a sync takes seconds, and the window must not wait for one. The store's appends to its month
+// files run on that thread too, so a record and the event that tells of it reach the disk in that order.
 class NhatKy {
 public:
     struct KetQuaKiemTra {
@@ -61,10 +66,24 @@ public:
     // goes on from that folder's own last line.
     void doiThuMuc(const QString& thuMucData);
 
-    // Appends one event chained to the last line written. A failure leaves the chain where it was and is
-    // kept in loiGhi() until the next good write. Writing and loading the last hash belong to the thread
-    // the journal lives on: two writers at once would chain two lines to the same hash.
+    // Appends one event chained to the last line written, and returns once it is on the disk. A failure leaves
+    // the chain where it was and is kept in loiGhi() until the next good write. The event takes its time, and the
+    // lock is asked for, on the calling thread (the one the journal lives on) when it is sent.
     void ghi(const QString& suKien, const QMap<QString, QString>& chiTiet = {});
+    // The same, returning at once: the line is written after everything sent before it.
+    void ghiNen(const QString& suKien, const QMap<QString, QString>& chiTiet = {});
+    // A store write (viec, which returns its error text, if any) and then, only if it succeeded, the event that
+    // tells of it, both on the writer after everything sent before. khiXong gets viec's error on the GUI thread,
+    // and is not run once nguoiNhan (a GUI-thread object) is gone.
+    using ViecGhi = std::function<std::optional<QString>()>;
+    using KhiGhiXong = std::function<void(std::optional<QString>)>;
+    void ghiNenSau(ViecGhi viec, const QString& suKien, const QMap<QString, QString>& chiTiet, QObject* nguoiNhan,
+                   KhiGhiXong khiXong);
+    // Runs viec on the writer after everything sent before, and returns when it is done (its exception, if any,
+    // thrown here).
+    void chayTrenHangGhi(const std::function<void()>& viec);
+    // Returns once every line sent so far is written (or failed).
+    void choGhiXong() const;
     void napVanTayCuoi();
     KetQuaKiemTra kiemTra() const;
 
@@ -92,8 +111,9 @@ public:
     void docSuKien(std::initializer_list<std::string_view> cacTen,
                    const std::function<void(const SuKienDoc&)>& moiSuKien) const;
 
-    const QString& vanTayDongTruoc() const { return vanTayDongTruoc_; }
-    const std::optional<QString>& loiGhi() const { return loiGhi_; }
+    // As of the last line the writer finished.
+    QString vanTayDongTruoc() const;
+    std::optional<QString> loiGhi() const;
 
     // For a journal built on one thread and handed, with its store, to the thread it then lives on.
     void ganVaoLuongNay() { luong_.ganVaoLuongNay(); }
@@ -105,11 +125,24 @@ public:
     static constexpr qsizetype kDongToiDa = 64 * 1024;
 
 private:
+    struct DongCho;
+    DongCho chuanBi(const QString& suKien, const QMap<QString, QString>& chiTiet);
+    void guiLenHang(std::function<void()> viec, bool choXong);
+    void ghiTrenHang(const DongCho& dong);
+    void boQua(const QString& lyDo);
+    void napVanTayCuoiTrenHang(bool coKhoa);
+
     QString thuMucData_;
     QString duongDan_;
     DongHo& dongHo_;
     DamBaoKhoa damBaoKhoa_;
+    LuongChay luong_;
+    // The chain's state: changed by the writer, read from any thread.
+    mutable std::mutex khoaTrangThai_;
     QString vanTayDongTruoc_ = QStringLiteral("GENESIS");
     std::optional<QString> loiGhi_;
-    LuongChay luong_;
+    int soDangCho_ = 0;       // lines sent and not yet written
+    qint64 doDaiDaGhi_ = -1;  // the file's length after the last line the writer finished; -1 unknown
+    // Last, so it is stopped (after finishing what was sent) before anything it uses goes.
+    mutable HangDoiTuanTu hangGhi_{"ghi-nhat-ky"};
 };

@@ -55,9 +55,13 @@ struct Cum {
         kho.reset();
     }
 
-    // Runs what the screens and the coordinator have queued on the GUI thread.
-    static void xuLySuKien() {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    // Runs what the screens and the coordinator have queued on the GUI thread, and what the journal's writer
+    // hands back to it.
+    void xuLySuKien() {
+        for (int i = 0; i < 10; ++i) {
+            if (kho) kho->nhatKy().choGhiXong();
+            QCoreApplication::processEvents();
+        }
     }
 };
 

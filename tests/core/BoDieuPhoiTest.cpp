@@ -95,7 +95,10 @@ protected:
     }
 
     void xuLySuKien() {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 10; ++i) {
+            kho->nhatKy().choGhiXong();  // a saved record comes back from the journal's writer
+            QCoreApplication::processEvents();
+        }
     }
     void doc(const QString& ma) {
         camera.docDuocMa(ma);

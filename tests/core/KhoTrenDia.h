@@ -17,6 +17,7 @@ namespace kho_tren_dia {
 
 // Every recording line of every month file, oldest month first.
 inline std::vector<BanGhiVideo> banGhi(const KhoDuLieu& kho) {
+    kho.nhatKy().choGhiXong();  // the writer appends the records
     std::vector<BanGhiVideo> ds;
     QDirIterator it(kho.thuMucBanGhiVideo(), {QStringLiteral("*.jsonl")});
     QStringList tep;
@@ -34,6 +35,7 @@ inline std::vector<BanGhiVideo> banGhi(const KhoDuLieu& kho) {
 // The journal's lines of one event, in order.
 inline std::vector<nlohmann::json> suKien(const KhoDuLieu& kho, const std::string& ten) {
     std::vector<nlohmann::json> ds;
+    kho.nhatKy().choGhiXong();
     QFile f(kho.nhatKy().duongDan());
     if (!f.open(QIODevice::ReadOnly)) return ds;
     for (const auto& dong : f.readAll().split('\n')) {

@@ -306,6 +306,7 @@ TEST(DoiSoatManHinh, GanVideoQuaPanel) {
     EXPECT_TRUE(chu.contains("VIDEO CHƯA GẮN ĐƠN (1)"));
     EXPECT_TRUE(chu.contains("ĐƠN CHƯA CÓ VIDEO (2)"));
     EXPECT_FALSE(chu.contains("SPXVN111"));
+    ngay.cum.kho->nhatKy().choGhiXong();
     QFile nk(ngay.cum.kho->thuMucGoc() + "/data/app.log.jsonl");
     ASSERT_TRUE(nk.open(QIODevice::ReadOnly));
     EXPECT_TRUE(nk.readAll().contains("\"relink\""));

@@ -104,6 +104,7 @@ struct Moi {
         return trangThai;
     }
     QJsonObject suKienCuoi() {
+        kho.nhatKy().choGhiXong();
         const QList<QByteArray> dong = doc(kho.nhatKy().duongDan()).trimmed().split('\n');
         return QJsonDocument::fromJson(dong.last()).object();
     }

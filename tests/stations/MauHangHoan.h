@@ -133,6 +133,7 @@ struct CumHangHoanTren : Goc {
         return kq;
     }
     json nhatKyCuoi() const {
+        kho->nhatKy().choGhiXong();
         QFile f(kho->nhatKy().duongDan());
         if (!f.open(QIODevice::ReadOnly)) return {};
         const QList<QByteArray> dong = f.readAll().trimmed().split('\n');
