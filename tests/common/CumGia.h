@@ -7,9 +7,9 @@
 
 #include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
-#include "gia/core/CameraGia.h"
 #include "core/CongTiengBao.h"
 #include "core/CumDieuPhoi.h"
+#include "gia/core/CameraGia.h"
 #include "gia/core/HenGioTay.h"
 #include "gia/core/KhoKhoaBoNho.h"
 #include "gia/store/DongHoGia.h"

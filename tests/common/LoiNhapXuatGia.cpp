@@ -21,6 +21,7 @@ std::atomic<bool> coBat[soLoai] = {};
 std::atomic<int> soLoi{0};
 std::atomic<int> soCham{0};
 std::atomic<int> soDangCho{0};
+std::atomic<int> soHetHan{0};
 
 // Built on first use and never destroyed: arming from the environment at load time must not meet them
 // unconstructed, and a close() in the program's last exit handlers must not meet them destroyed.
@@ -90,7 +91,7 @@ void choCham() {
         ++soCham;
         ++soDangCho;
         const uint64_t lan = c.lanTha;
-        c.tha.wait_for(g, c.cham, [&] { return c.lanTha != lan; });
+        if (!c.tha.wait_for(g, c.cham, [&] { return c.lanTha != lan; })) ++soHetHan;
         --soDangCho;
     }
     errno = e;
@@ -159,6 +160,10 @@ int LoiNhapXuatGia::soDongBoDangCho() {
     return soDangCho;
 }
 
+int LoiNhapXuatGia::soLanChoHetHan() {
+    return soHetHan;
+}
+
 void LoiNhapXuatGia::tatHet() {
     CacDoan& c = cacDoan();
     std::lock_guard g(c.khoa);
@@ -170,6 +175,7 @@ void LoiNhapXuatGia::tatHet() {
     thaCacLanCho(c);
     soLoi = 0;
     soCham = 0;
+    soHetHan = 0;
 }
 
 int LoiNhapXuatGia::soLanDaLoi() {

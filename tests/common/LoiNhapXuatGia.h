@@ -34,6 +34,10 @@ public:
     // Syncs that met the delay since the last tatHet, and those waiting in it now.
     static int soLanDongBoCham();
     static int soDongBoDangCho();
+    // Delayed syncs that waited their whole delay, not ended by thaDongBo, since the last tatHet. Armed with a delay
+    // longer than the test's steps and released by the test, a count above zero says a step could not go on until
+    // a sync was done: the thread that runs the test's steps waited for one.
+    static int soLanChoHetHan();
     static void tatHet();
     // How many calls were failed since the last tatHet.
     static int soLanDaLoi();

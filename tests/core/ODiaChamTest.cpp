@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <optional>
 #include <vector>
 
 #include "LoiNhapXuatGia.h"
 #include "common/CumThu.h"
+#include "core/KhoTrenDia.h"
 #include "core/NhanVideoDoDang.h"
 #include "store/TienIch.h"
 
@@ -92,6 +94,66 @@ TEST(ODiaCham, TheNextLabelIsFilmedWhileTheLastParcelIsStillBeingSaved) {
         ASSERT_TRUE(vt) << bg.filePath.toStdString();
         EXPECT_EQ(vt->sha256, bg.sha256) << bg.code.toStdString();
     }
+    EXPECT_TRUE(c.kho->nhatKy().kiemTra().ok);
+    EXPECT_TRUE(NhanVideoDoDang::timTrongNhatKy(c.kho->nhatKy()).isEmpty());
+}
+
+// Every sync of the store's files (records, journal) is held until the test lets it go. A label starts its recording,
+// the next parcel's label stops it (the month's first record, with its folder) and starts the next, and that one is
+// stopped: the desk goes through all of it while not one of those syncs has ended, so the window never waited for
+// one. Let go, both records and every journal line reach the disk, in the order sent, and chain.
+TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
+    cum_thu::Cum c;
+    LoiNhapXuatGia::TrongPhamVi tat;
+    for (const auto& [id, ma] : {std::pair{"8201", "SPXGUI01"}, std::pair{"8202", "SPXGUI02"}}) {
+        DonHang d;
+        d.id = id;
+        d.orderNumber = QStringLiteral("#") + id;
+        d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
+        d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
+        c.kho->capNhatDon(d);
+    }
+    BoDieuPhoi& dp = c.taoDieuPhoi();
+    ASSERT_TRUE(c.moCamera());
+    ASSERT_TRUE(QDir(c.kho->thuMucBanGhiVideo()).entryList({QStringLiteral("*.jsonl")}, QDir::Files).isEmpty())
+        << "the first record must be the month's first";
+    std::vector<BanGhiVideo> daLuu;
+    QObject::connect(&dp, &BoDieuPhoi::daLuuVideo, &dp, [&](const BanGhiVideo& bg) { daLuu.push_back(bg); });
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(c.kho->thuMucGoc()).canonicalFilePath().toStdString() + "/data/", 60s);
+
+    dp.nhapMaTay(QStringLiteral("SPXGUI01"));
+    ASSERT_TRUE(c.choDangGhi(true));
+    cum_thu::chay(1500);
+    dp.nhapMaTay(QStringLiteral("SPXGUI02"));
+    ASSERT_TRUE(choDen([&] {
+        return dp.maHienTai() == QStringLiteral("SPXGUI02") && dp.trangThai() == BoDieuPhoi::TrangThai::dangQuay &&
+               c.camera().dangGhi();
+    }));
+    cum_thu::chay(1500);
+    std::optional<std::optional<BanGhiVideo>> kqSau;
+    dp.ketThucQuay([&](std::optional<BanGhiVideo> bg) { kqSau = bg; });
+    ASSERT_TRUE(c.choDangGhi(false));
+    EXPECT_TRUE(daLuu.empty()) << "a record was saved while its sync was held";
+    EXPECT_GE(LoiNhapXuatGia::soDongBoDangCho(), 1);
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "a step of the desk waited for a sync";
+
+    LoiNhapXuatGia::thaDongBo();
+    ASSERT_TRUE(choDen([&] { return kqSau.has_value(); }, 60000)) << dp.thongBao().value_or(QString()).toStdString();
+    ASSERT_TRUE(*kqSau) << dp.thongBao().value_or(QString()).toStdString();
+    ASSERT_TRUE(c.choNghi());
+    ASSERT_EQ(daLuu.size(), 2u);
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0);
+    const auto banGhi = kho_tren_dia::banGhi(*c.kho);
+    ASSERT_EQ(banGhi.size(), 2u);
+    EXPECT_EQ(banGhi[0].code, QStringLiteral("SPXGUI01"));
+    EXPECT_EQ(banGhi[1].code, QStringLiteral("SPXGUI02"));
+    std::vector<std::string> thuTu;
+    for (const auto& j : kho_tren_dia::suKien(*c.kho, "rec_start"))
+        thuTu.push_back("start " + j["detail"]["code"].get<std::string>());
+    for (const auto& j : kho_tren_dia::suKien(*c.kho, "rec_finish"))
+        thuTu.push_back("finish " + j["detail"]["code"].get<std::string>());
+    EXPECT_EQ(thuTu,
+              (std::vector<std::string>{"start SPXGUI01", "start SPXGUI02", "finish SPXGUI01", "finish SPXGUI02"}));
     EXPECT_TRUE(c.kho->nhatKy().kiemTra().ok);
     EXPECT_TRUE(NhanVideoDoDang::timTrongNhatKy(c.kho->nhatKy()).isEmpty());
 }

@@ -2,15 +2,19 @@
 #include <sys/resource.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 
+#include "LoiNhapXuatGia.h"
 #include "MayChuGia.h"
 #include "MoiTruongDongBo.h"
 #include "sources/LoiNguonDon.h"
 #include "store/DinhDangISO.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -297,6 +301,40 @@ TEST(BoDongBo, FetchFailureIsShownLoggedAndJournalledWithItsDetail) {
     EXPECT_TRUE(db.mauTho().isNull());
 }
 
+// With every sync of the journal held until the test lets it go, a run that brings orders and one that fails both
+// end: the window never waited for the events they journal. Let go, both are on the disk, and so is the batch.
+TEST(BoDongBo, NoSyncOfTheDataFolderRunsOnTheGuiThreadAtTheEndOfARun) {
+    MoiTruongDongBo m;
+    LoiNhapXuatGia::TrongPhamVi tat;
+    bool loi = false;
+    m.kichBan = [&](NguonDonKichBan& n) {
+        n.khiLayDon = [&](const QString&, const NhanTienDo&) -> QList<DonHang> {
+            if (loi) throw LoiNguonDon(500, QStringLiteral("oops"), QStringLiteral("https://h/x"), QStringLiteral("m"));
+            return {donMau("1"), donMau("2")};
+        };
+    };
+    m.taoDongBo();
+    // The batch itself is written by the sync's worker and may wait; only the journal is held.
+    LoiNhapXuatGia::chamKhiDongBo("/data/app.log.jsonl", 60s);
+    m.chayDongBo();
+    loi = true;
+    m.chayDongBo();
+    EXPECT_GE(LoiNhapXuatGia::soDongBoDangCho(), 1);
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "the end of a run waited for a sync";
+    LoiNhapXuatGia::thaDongBo();
+    const auto suKien = m.suKienDongBo();
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0);
+    ASSERT_EQ(suKien.size(), 2u);
+    EXPECT_EQ(suKien[0].first, "sync");
+    EXPECT_EQ(suKien[1].first, "sync_error");
+    EXPECT_TRUE(m.kho->nhatKy().kiemTra().ok);
+    m.dongBo.reset();
+    m.kho.reset();
+    KhoDuLieu lai(m.tam.path() + QStringLiteral("/goc"), &m.dongHo);
+    lai.napTatCa(8);
+    EXPECT_EQ(lai.donTheoId().size(), 2);
+}
+
 TEST(BoDongBo, ActivityListKeepsTheNewestSixtyLines) {
     MoiTruongDongBo m;
     m.kichBan = [](NguonDonKichBan& n) {
@@ -534,8 +572,7 @@ struct NhanhKhoa {
                 res.set_content(traLoiKhoa(khoaDen, bayGio).dump(), "application/json");
                 return;
             }
-            res.set_content(R"({"code":1,"data":[{"info":{"id":7},"carrier":{"code":"VD-N7"}}]})",
-                            "application/json");
+            res.set_content(R"({"code":1,"data":[{"info":{"id":7},"carrier":{"code":"VD-N7"}}]})", "application/json");
         });
         may.chay();
     }

@@ -5,11 +5,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "KhoTam.h"
 #include "KiemNhatKyDocLap.h"
+#include "LoiNhapXuatGia.h"
+#include "common/ChoDen.h"
 #include "store/DocJson.h"
 #include "store/DongNhatKy.h"
 
@@ -648,6 +651,45 @@ TEST(NhatKy, DocDongHongLonSauVaCut) {
 
 // Events come back as they were written: only the names asked for, in order, with their time and the texts of
 // their detail unescaped.
+// Lines sent without waiting go to the disk in the order sent, each chained to the one before, mixed with lines
+// that wait. While the writer is held in a slow sync, with a line already in the file but not yet synced, the check
+// covers exactly the lines finished before: it vouches for nothing half done.
+TEST(NhatKy, GhiNenTheoThuTuVaKiemChiDenDongDaXong) {
+    KhoTam t;
+    NhatKy& nk = t.kho->nhatKy();
+    nk.ghi(QStringLiteral("app_start"));
+    const qint64 motDong = QFileInfo(nk.duongDan()).size();
+    ASSERT_GT(motDong, 0);
+
+    LoiNhapXuatGia::TrongPhamVi tat;
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(t.goc()).canonicalFilePath().toStdString(), std::chrono::seconds(60));
+    for (int i = 0; i < 4; ++i) nk.ghiNen(QStringLiteral("rec_start"), {{QStringLiteral("code"), QString::number(i)}});
+    ASSERT_TRUE(choDen([] { return LoiNhapXuatGia::soDongBoDangCho() == 1; }));
+    EXPECT_GT(QFileInfo(nk.duongDan()).size(), motDong) << "the first line sent is written, its sync still waiting";
+    const NhatKy::AnhKiemTra anh = nk.chupDeKiemTra();
+    EXPECT_EQ(anh.soByte, motDong);
+    const auto giua = NhatKy::kiemTra(anh);
+    EXPECT_TRUE(giua.ok);
+    EXPECT_EQ(giua.soDong, 1);
+
+    LoiNhapXuatGia::thaDongBo();
+    nk.ghi(QStringLiteral("sync"));
+    nk.ghiNen(QStringLiteral("backup"));
+    nk.choGhiXong();
+    EXPECT_FALSE(nk.loiGhi());
+    std::vector<std::string> ten;
+    for (const QByteArray& d : cacDong(t.docTep(QStringLiteral("data/app.log.jsonl")))) {
+        const auto j = nlohmann::json::parse(d.toStdString());
+        ten.push_back(j["event"].get<std::string>() + j["detail"].value("code", ""));
+    }
+    EXPECT_EQ(ten, (std::vector<std::string>{"app_start", "rec_start0", "rec_start1", "rec_start2", "rec_start3",
+                                             "sync", "backup"}));
+    const auto sau = nk.kiemTra();
+    EXPECT_TRUE(sau.ok);
+    EXPECT_EQ(sau.soDong, 7);
+    EXPECT_EQ(kiemNhatKyDocLap(t.docTep(QStringLiteral("data/app.log.jsonl"))), (KetQuaDocLap{true, 7, std::nullopt}));
+}
+
 TEST(NhatKy, DocSuKienTheoTenDungThuTu) {
     KhoTam t;
     t.dongHo.datGiayThuc(1'700'000'000);
