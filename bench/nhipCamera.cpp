@@ -44,6 +44,9 @@ extern "C" {
 #include "core/NenTangCameraV4l2.h"
 #include "core/NguonKhungFFmpeg.h"
 #include "core/PhatKhungXemTruoc.h"
+#include "gia/core/KhoKhoaBoNho.h"
+#include "gia/sources/NguonDonKichBan.h"
+#include "sources/BoDongBo.h"
 #include "stations/KhungCamera.h"
 #include "stations/ManHinhDongGoi.h"
 #include "store/DongHo.h"
@@ -156,7 +159,6 @@ public:
         return kq;
     }
     void ketThuc(std::function<void()> xong) override { that_->ketThuc(std::move(xong)); }
-
 
 private:
     std::unique_ptr<BoGhiVideo> that_;
@@ -450,14 +452,48 @@ void batDauGhi(const QTemporaryDir& thuMuc) {
         "0.067 s on average); a frame interval 0.033 s\n");
 }
 
-// The next parcel's label while a recording runs, the way a packer works through a pile: the code stops the
-// running recording and starts its own. Measured from the code handed to the coordinator to the first frame the
-// next recording's writer takes, and the GUI thread's longest stall from the code until the old recording's
-// record is saved; on a 640x360 graph so the figures are the disk's, not the encoder's.
+// The GUI thread's longest stall over a sync run that brings kSoDon orders from a scripted platform, into kho.
+qint64 dungKhiDongBo(KhoDuLieu& kho, const QString& thuMuc) {
+    constexpr int kSoDon = 2000;
+    auto khoKhoa = std::make_shared<KhoKhoaBoNho>();
+    khoKhoa->muc.insert(QStringLiteral("com.korvane.pack.haravan.token"), QStringLiteral("tok-1"));
+    CaiDat caiDat(thuMuc + QStringLiteral("/dongbo.ini"), khoKhoa);
+    BoDongBo::CauHinh ch;
+    ch.taoNguon = [](const QString&, const DocKhoa&, const MoiTruongNguon&) -> std::unique_ptr<NguonDon> {
+        auto n = std::make_unique<NguonDonKichBan>();
+        n->khiLayDon = [](const QString&, const NhanTienDo&) {
+            QList<DonHang> ds;
+            for (int i = 0; i < kSoDon; ++i) {
+                DonHang d;
+                d.id = QStringLiteral("DB%1").arg(i);
+                d.orderNumber = QStringLiteral("#") + d.id;
+                d.createdAt = d.updatedAt = QStringLiteral("2026-12-09T00:00:00Z");
+                d.trackings = {MaVanDon{QStringLiteral("VDDB%1").arg(i), std::nullopt}};
+                ds << d;
+            }
+            return ds;
+        };
+        return n;
+    };
+    BoDongBo dongBo(kho, caiDat, std::move(ch));
+    DoDungGui doDung;
+    bool xong = false;
+    dongBo.dongBo(false, [&] { xong = true; });
+    choDen([&] { return xong; }, 120000);
+    doDung.ghiNhan();
+    doDung.dung();
+    return xong ? doDung.lonNhat() : -1;
+}
+
+// The next parcel's label while one is being recorded: how soon the next recording's first frame reaches the
+// next recording's writer, and the GUI thread's longest stall at each step that writes to the store: the first
+// label (a start), the label that stops the first parcel (the month's first record), the labels after it, the
+// last stop, and a sync run of 2,000 orders; on a 640x360 graph so the figures are the disk's, not the encoder's.
 void tiepTheo() {
     std::printf("next parcel's label while recording, 640x360 15 fps, every sync of the data folder delayed:\n");
     constexpr int kSoDon = 3;
     double goc[2] = {0, 0};
+    qint64 gocDung[5] = {0, 0, 0, 0, 0};
     for (const double giay : {0.0, 0.2, 0.5, 1.0}) {
         cum_thu::Cum c;
         std::atomic<int64_t> khungDau{0};
@@ -473,18 +509,26 @@ void tiepTheo() {
             std::printf("  the graph does not open: %s\n", qPrintable(e->loiCamera()));
             return;
         }
+        // The data folder only: the settings files beside it are not the store's.
         if (giay > 0)
-            LoiNhapXuatGia::chamKhiDongBo(QFileInfo(c.thuMuc.path()).canonicalFilePath().toStdString(),
+            LoiNhapXuatGia::chamKhiDongBo(QFileInfo(c.kho->thuMucGoc()).canonicalFilePath().toStdString() + "/",
                                           milliseconds(int64_t(giay * 1000)));
         BoDieuPhoi& dp = *c.dieuPhoi;
-        c.caiDat->setGhiSerial(false);  // every label is the next parcel's, never a serial number
-        dp.nhapMaTay(QStringLiteral("TIEP-0"));
-        choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::dangQuay; }, 30000);
+        c.caiDat->setGhiSerial(false);     // every label is the next parcel's, never a serial number
+        qint64 dung[5] = {0, 0, 0, 0, 0};  // start, month's first stop, later stops, last stop, sync run
+        {
+            DoDungGui doDung;
+            dp.nhapMaTay(QStringLiteral("TIEP-0"));
+            choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::dangQuay; }, 30000);
+            choDen([] { return false; }, 1500);  // past the minimum length, and past the start's own writes
+            doDung.ghiNhan();
+            doDung.dung();
+            dung[0] = doDung.lonNhat();
+        }
         double tongDau = 0, lonDau = 0;
-        qint64 dungLon = 0;
         int n = 0;
         for (int i = 1; i <= kSoDon; ++i) {
-            choDen([] { return false; }, 1500);  // past the minimum length
+            if (i > 1) choDen([] { return false; }, 1500);  // past the minimum length
             const auto luuTruoc = dp.banGhiVuaLuu() ? dp.banGhiVuaLuu()->id : QString();
             DoDungGui doDung;
             const int64_t t0 = DuongNhan::bayGio();
@@ -496,29 +540,47 @@ void tiepTheo() {
             const bool coKhung = choDen([&] { return khungDau.load() != 0; }, 30000);
             choDen([&] { return dp.banGhiVuaLuu() && dp.banGhiVuaLuu()->id != luuTruoc; }, 30000);
             choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::dangQuay; }, 30000);
+            doDung.ghiNhan();
             doDung.dung();
+            qint64& o = dung[i == 1 ? 1 : 2];
+            o = std::max(o, doDung.lonNhat());
             if (!coKhung) continue;
             const double dau = DuongNhan::giay(t0, khungDau.load());
             tongDau += dau;
             lonDau = std::max(lonDau, dau);
-            dungLon = std::max(dungLon, doDung.lonNhat());
             ++n;
         }
+        {
+            choDen([] { return false; }, 1500);
+            DoDungGui doDung;
+            bool xong = false;
+            dp.ketThucQuay([&](std::optional<BanGhiVideo>) { xong = true; });
+            choDen([&] { return xong; }, 30000);
+            doDung.ghiNhan();
+            doDung.dung();
+            dung[3] = doDung.lonNhat();
+        }
+        dung[4] = dungKhiDongBo(*c.kho, c.thuMuc.path());
+        c.kho->nhatKy().choGhiXong();
         LoiNhapXuatGia::tatHet();
-        bool xong = false;
-        dp.ketThucQuay([&](std::optional<BanGhiVideo>) { xong = true; });
-        choDen([&] { return xong; }, 30000);
         if (n == 0) {
             std::printf("  syncs of %.1f s: no next recording started\n", giay);
             continue;
         }
         if (giay == 0) {
             goc[0] = tongDau / n;
-            goc[1] = double(dungLon);
+            goc[1] = lonDau;
+            std::copy(std::begin(dung), std::end(dung), std::begin(gocDung));
         }
-        std::printf("  syncs of %.1f s, %d labels: label to the next recording's first frame mean %.3f s, worst %.3f s "
-                    "(without delay %.3f s); GUI thread's longest stall %lld ms (without delay %.0f ms, target < 50)\n",
-                    giay, n, tongDau / n, lonDau, goc[0], (long long)dungLon, goc[1]);
+        std::printf(
+            "  syncs of %.1f s, %d labels: label to the next recording's first frame mean %.3f s, worst %.3f s "
+            "(without delay mean %.3f s, worst %.3f s)\n",
+            giay, n, tongDau / n, lonDau, goc[0], goc[1]);
+        const char* ten[5] = {"a start", "the month's first stop", "later stops", "the last stop",
+                              "a sync run of 2,000 orders"};
+        for (int k = 0; k < 5; ++k)
+            std::printf("    GUI thread's longest stall at %-27s %5lld ms (without delay %lld ms, target < 50)\n",
+                        (std::string(ten[k]) + ":").c_str(), (long long)dung[k], (long long)gocDung[k]);
     }
 }
 
