@@ -1,6 +1,6 @@
 #include "stations/MoHinhHangHoan.h"
 
-#include "core/BoDieuPhoi.h"
+#include "core/CongDieuPhoiTram.h"
 #include "stations/TrangTram.h"
 #include "store/DinhDangISO.h"
 #include "store/DongHo.h"
@@ -15,7 +15,7 @@ const QString kSaiSerial = QStringLiteral("sai-serial");
 constexpr int kGioiHanTim = 20;
 }  // namespace
 
-MoHinhHangHoan::MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
+MoHinhHangHoan::MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
                                QObject* parent)
     : QObject(parent),
       dieuPhoi_(dieuPhoi),
@@ -25,12 +25,12 @@ MoHinhHangHoan::MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSua
       lyDo_(kLyDoDau),
       xuLy_(kXuLyDau) {
     if (!dieuPhoi_) return;
-    connect(dieuPhoi_, &BoDieuPhoi::maVuaQuetChanged, this, [this] {
+    connect(dieuPhoi_, &CongDieuPhoiTram::maVuaQuetChanged, this, [this] {
         if (dieuPhoi_) khiQuetMa(dieuPhoi_->maVuaQuet());
     });
     // However the recording ended (the stop button, the length limit or a nearly full disk), a returns
     // video that was saved must get its declaration.
-    connect(dieuPhoi_, &BoDieuPhoi::daLuuVideo, this, [this](const BanGhiVideo& bg) {
+    connect(dieuPhoi_, &CongDieuPhoiTram::daLuuVideo, this, [this](const BanGhiVideo& bg) {
         if (bg.laHoan()) moForm(bg);
     });
 }
@@ -81,7 +81,7 @@ void MoHinhHangHoan::chonDon(const DonHang& don) {
 
 void MoHinhHangHoan::batDauQuay() {
     QPointer<MoHinhHangHoan> toi = this;
-    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](BoDieuPhoi& dp) {
+    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](CongDieuPhoiTram& dp) {
         if (!toi) return;
         toi->banGhiVuaQuay_.reset();
         toi->daLuuKhai_ = false;
@@ -97,7 +97,7 @@ void MoHinhHangHoan::batDauQuay() {
 
 void MoHinhHangHoan::dungQuay() {
     QPointer<MoHinhHangHoan> toi = this;
-    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](BoDieuPhoi& dp) {
+    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](CongDieuPhoiTram& dp) {
         dp.ketThucQuay([toi](std::optional<BanGhiVideo> bg) {
             // A stop that saved nothing (a second press, a failed file) leaves an open declaration alone.
             if (toi && bg) toi->moForm(*bg);

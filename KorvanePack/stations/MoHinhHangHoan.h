@@ -11,7 +11,7 @@
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
 
-class BoDieuPhoi;
+class CongDieuPhoiTram;
 class DongHo;
 class KhoDuLieu;
 
@@ -24,7 +24,7 @@ class MoHinhHangHoan : public QObject {
 public:
     using KetQuaDoiChieu = BoSuaBanGhi::DoiChieuSerial;
 
-    MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
+    MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
                    QObject* parent = nullptr);
 
     // The code a returns recording is filmed under, first that applies: the chosen order's first non-empty
@@ -86,7 +86,7 @@ private:
     void danhGiaDoiChieu();
     void danhDauSaiSerial(bool khop);
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongDieuPhoiTram> dieuPhoi_;
     const KhoDuLieu& kho_;
     QPointer<BoSuaBanGhi> suaBanGhi_;
     DongHo& dongHo_;
