@@ -1,11 +1,12 @@
 #include "evidence/DangKyManHinh.h"
 
+#include "core/BoSuaBanGhi.h"
 #include "core/CaiDat.h"
-#include "shell/KhungChinh.h"
 #include "core/TrangThaiApp.h"
 #include "evidence/MaMay.h"
 #include "evidence/ManHinhDoiSoat.h"
 #include "evidence/ManHinhTraCuu.h"
+#include "shell/KhungChinh.h"
 
 void DangKyManHinh::dangKy(KhungChinh& khung, const DongHo& dongHo) {
     khung.dangKyManHinh(KhungChinh::ManHinh::traCuu, [](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {

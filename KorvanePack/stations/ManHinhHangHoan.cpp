@@ -82,11 +82,11 @@ void datChuNeuKhac(QLineEdit* o, const QString& chu) {
 }  // namespace
 
 ManHinhHangHoan::ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
-                                 BoSuaBanGhi* suaBanGhi, QWidget* parent)
+                                 CongSuaBanGhi* suaBanGhi, QWidget* parent)
     : ManHinhHangHoan(dieuPhoi, camera, kho, suaBanGhi, DongHo::heThong(), parent) {}
 
 ManHinhHangHoan::ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
-                                 BoSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent)
+                                 CongSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent)
     : QWidget(parent),
       dieuPhoi_(dieuPhoi),
       camera_(camera),
@@ -543,11 +543,11 @@ void ManHinhHangHoan::lamMoiDoiChieu() {
             QStringLiteral("Lúc gửi đi không ghi serial nào cho đơn này, nên không đối chiếu được."));
         dongDoiChieu_->datMau(BangMau::mauChuPhu);
         dongDoiChieu_->setFont(phongChu(12));
-    } else if (ketLuan == BoSuaBanGhi::KetLuanSerial::khongDoiChieu) {
+    } else if (ketLuan == CongSuaBanGhi::KetLuanSerial::khongDoiChieu) {
         dongDoiChieu_->setText(QStringLiteral("Serial đã gửi: ") + ds);
         dongDoiChieu_->datMau(BangMau::mauChuPhu);
         dongDoiChieu_->setFont(phongChu(12));
-    } else if (ketLuan == BoSuaBanGhi::KetLuanSerial::khop) {
+    } else if (ketLuan == CongSuaBanGhi::KetLuanSerial::khop) {
         dongDoiChieu_->setText(QStringLiteral("Khớp với serial đã gửi: ") + ds);
         dongDoiChieu_->datMau(BangMau::mauXanhLa);
         dongDoiChieu_->setFont(phongChu(12.5));

@@ -19,9 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class BoSuaBanGhi;
 class CongCameraManHinh;
 class CongDieuPhoiTram;
+class CongSuaBanGhi;
 class DongHo;
 class HopCamera;
 class KhoDuLieu;
@@ -36,10 +36,10 @@ class NutVang;
 class ManHinhHangHoan : public QWidget {
     Q_OBJECT
 public:
-    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi,
-                    DongHo& dongHo, QWidget* parent = nullptr);
-    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi,
-                    QWidget* parent = nullptr);
+    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                    CongSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent = nullptr);
+    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                    CongSuaBanGhi* suaBanGhi, QWidget* parent = nullptr);
 
     MoHinhHangHoan& moHinh() const { return *moHinh_; }
 

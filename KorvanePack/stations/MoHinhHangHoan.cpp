@@ -15,8 +15,8 @@ const QString kSaiSerial = QStringLiteral("sai-serial");
 constexpr int kGioiHanTim = 20;
 }  // namespace
 
-MoHinhHangHoan::MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
-                               QObject* parent)
+MoHinhHangHoan::MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi,
+                               DongHo& dongHo, QObject* parent)
     : QObject(parent),
       dieuPhoi_(dieuPhoi),
       kho_(kho),
@@ -153,14 +153,14 @@ void MoHinhHangHoan::datXuLy(const QString& id) {
 MoHinhHangHoan::KetQuaDoiChieu MoHinhHangHoan::ketQuaDoiChieu() const {
     // Judged against the order of the record being declared: the search stays usable while filming and may
     // by now show another parcel's order.
-    if (!suaBanGhi_ || !banGhiVuaQuay_) return {BoSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
+    if (!suaBanGhi_ || !banGhiVuaQuay_) return {CongSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
     return suaBanGhi_->doiChieuSerial(banGhiVuaQuay_->orderId, serialNhanVe_);
 }
 
 void MoHinhHangHoan::danhGiaDoiChieu() {
     doiChieu_ = ketQuaDoiChieu();
-    if (doiChieu_.ketLuan != BoSuaBanGhi::KetLuanSerial::khongDoiChieu)
-        danhDauSaiSerial(doiChieu_.ketLuan == BoSuaBanGhi::KetLuanSerial::khop);
+    if (doiChieu_.ketLuan != CongSuaBanGhi::KetLuanSerial::khongDoiChieu)
+        danhDauSaiSerial(doiChieu_.ketLuan == CongSuaBanGhi::KetLuanSerial::khop);
     else
         khopTruoc_.reset();
     emit doiChieuDoi();
@@ -178,7 +178,7 @@ void MoHinhHangHoan::danhDauSaiSerial(bool khop) {
 void MoHinhHangHoan::luuToKhai() {
     if (!banGhiVuaQuay_ || !suaBanGhi_) return;
     QSet<QString> tap = tinhTrang_;
-    if (ketQuaDoiChieu().ketLuan == BoSuaBanGhi::KetLuanSerial::khac) tap.insert(kSaiSerial);
+    if (ketQuaDoiChieu().ketLuan == CongSuaBanGhi::KetLuanSerial::khac) tap.insert(kSaiSerial);
 
     KhaiBaoHoan khai;
     khai.reason = lyDo_;
