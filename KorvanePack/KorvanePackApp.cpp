@@ -11,29 +11,32 @@
 #include "admin/ManHinhCaiDatLanDau.h"
 #include "admin/ManHinhNhapPin.h"
 #include "admin/ManHinhThuMay.h"
-#include "shell/BanDichQt.h"
 #include "core/BoDieuPhoi.h"
+#include "core/BoSuaBanGhi.h"
 #include "core/CaiDat.h"
 #include "core/CameraEngine.h"
 #include "core/CongDongBo.h"
 #include "core/CumDieuPhoi.h"
 #include "core/DauRaAmThanh.h"
-#include "shell/GiaoDien.h"
 #include "core/KhoiDong.h"
-#include "shell/KhungChinh.h"
-#include "shell/NenCongThongTin.h"
-#include "shell/PhongChu.h"
 #include "core/QuyenCamera.h"
 #include "core/TiengBao.h"
 #include "core/TinHieuDong.h"
 #include "core/TrangThaiApp.h"
-#include "evidence/DangKyManHinh.h"
+#include "evidence/MaMay.h"
+#include "evidence/ManHinhDoiSoat.h"
+#include "evidence/ManHinhTraCuu.h"
 #include "evidence/SaoLuu.h"
+#include "shell/BanDichQt.h"
+#include "shell/GiaoDien.h"
+#include "shell/KhungChinh.h"
+#include "shell/NenCongThongTin.h"
+#include "shell/PhongChu.h"
 #include "sources/BoDongBo.h"
 #include "stations/ManHinhDongGoi.h"
 #include "stations/ManHinhHangHoan.h"
-#include "store/KhoDuLieu.h"
 #include "store/DongHo.h"
+#include "store/KhoDuLieu.h"
 
 namespace {
 // Where the video device nodes are looked for; another folder only for running the program against a
@@ -71,7 +74,7 @@ KorvanePackApp::KorvanePackApp(CanhNen canhNen) : canhNen_(std::move(canhNen)) {
     cot->addWidget(khung_);
     // Closing the window mid-recording saves the recording before the program ends.
     cuaSo_->installEventFilter(khung_);
-    dangKyManHinh();
+    dangKyManHinh(*khung_, canhNen_.dongHo ? *canhNen_.dongHo : DongHo::heThong());
     // A shutdown or the end of the desktop session ends the program the way closing its window does.
     tinHieu_ = std::make_unique<TinHieuDong>();
     QObject::connect(tinHieu_.get(), &TinHieuDong::yeuCauDong, cuaSo_.get(), [this](int) { dongTheoTinHieu(); });
@@ -121,31 +124,40 @@ KorvanePackApp::~KorvanePackApp() {
     caiDat_.reset();
 }
 
-void KorvanePackApp::dangKyManHinh() {
-    DongHo* dongHo = canhNen_.dongHo ? canhNen_.dongHo : &DongHo::heThong();
-    khung_->dangKyManHinh(KhungChinh::ManHinh::dongGoi, [dongHo](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {
-        return new ManHinhDongGoi(tt.dieuPhoi(), tt.camera(), cd, *dongHo);
+void KorvanePackApp::dangKyManHinh(KhungChinh& khung, DongHo& dongHo) {
+    DongHo* dh = &dongHo;
+    khung.dangKyManHinh(KhungChinh::ManHinh::dongGoi, [dh](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {
+        return new ManHinhDongGoi(tt.dieuPhoi(), tt.camera(), cd, *dh);
     });
-    khung_->dangKyManHinh(KhungChinh::ManHinh::hangHoan, [dongHo](TrangThaiApp& tt, CaiDat&) -> QWidget* {
+    khung.dangKyManHinh(KhungChinh::ManHinh::hangHoan, [dh](TrangThaiApp& tt, CaiDat&) -> QWidget* {
         if (!tt.kho()) return nullptr;
-        return new ManHinhHangHoan(tt.dieuPhoi(), tt.camera(), *tt.kho(), tt.suaBanGhi(), *dongHo);
+        return new ManHinhHangHoan(tt.dieuPhoi(), tt.camera(), *tt.kho(), tt.suaBanGhi(), *dh);
     });
-    DangKyManHinh::dangKy(*khung_, *dongHo);
-    khung_->dangKyManHinh(KhungChinh::ManHinh::thuMay, [dongHo](TrangThaiApp& tt, CaiDat&) -> QWidget* {
+    khung.dangKyManHinh(KhungChinh::ManHinh::traCuu, [](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {
+        if (!tt.kho()) return nullptr;
+        CaiDat* caiDat = &cd;
+        // The identifier is read when an export asks for it; the fallback lives in the application's settings.
+        return new ManHinhTraCuu(*tt.kho(), cd.tenShop(), [caiDat] { return MaMay::maMayNay(caiDat->ud()); });
+    });
+    khung.dangKyManHinh(KhungChinh::ManHinh::doiSoat, [dh](TrangThaiApp& tt, CaiDat&) -> QWidget* {
+        if (!tt.kho()) return nullptr;
+        return new ManHinhDoiSoat(*tt.kho(), tt.suaBanGhi(), *dh);
+    });
+    khung.dangKyManHinh(KhungChinh::ManHinh::thuMay, [dh](TrangThaiApp& tt, CaiDat&) -> QWidget* {
         BoDieuPhoi* dp = tt.dieuPhoi();
-        return dp ? new ManHinhThuMay(dp, tt.camera(), false, *dongHo) : nullptr;
+        return dp ? new ManHinhThuMay(dp, tt.camera(), false, *dh) : nullptr;
     });
-    khung_->dangKyNhapPin([](TrangThaiApp&, CaiDat& cd, std::function<void()> xong) -> QWidget* {
+    khung.dangKyNhapPin([](TrangThaiApp&, CaiDat& cd, std::function<void()> xong) -> QWidget* {
         return new ManHinhNhapPin(cd, std::move(xong));
     });
-    khung_->dangKyCaiDatLanDau([](TrangThaiApp& tt, CaiDat& cd, std::function<void()> xong) -> QWidget* {
+    khung.dangKyCaiDatLanDau([](TrangThaiApp& tt, CaiDat& cd, std::function<void()> xong) -> QWidget* {
         BoDieuPhoi* dp = tt.dieuPhoi();
         if (!dp || !tt.dongBo()) return nullptr;
         auto* man = new ManHinhCaiDatLanDau(dp, cd, tt.dongBo(), tt.camera(), std::move(xong));
         man->datDoiKho([&tt, &cd](const QString& thuMuc) { return doiKhoLanDau(tt, cd, thuMuc); });
         return man;
     });
-    khung_->dangKyManHinh(KhungChinh::ManHinh::caiDat, [](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {
+    khung.dangKyManHinh(KhungChinh::ManHinh::caiDat, [](TrangThaiApp& tt, CaiDat& cd) -> QWidget* {
         if (!tt.kho()) return nullptr;
         return new ManHinhCaiDat(tt.camera(), *tt.kho(), tt.dongBo(), tt.saoLuu(), cd);
     });

@@ -59,11 +59,13 @@ public:
     TrangThaiApp& trangThai() const { return *trangThai_; }
 
     static void apDungGiaoDien(const QString& giaoDien);
+    // Hands the window the builder of every screen, each building its screen anew from the current objects
+    // whenever its entry is chosen; the screens that show the time read it from dongHo.
+    static void dangKyManHinh(KhungChinh& khung, DongHo& dongHo);
     // The first-run wizard's folder choice: the open store moves onto it, the counts and the disk check follow.
     static std::optional<QString> doiKhoLanDau(TrangThaiApp& tt, CaiDat& cd, const QString& thuMuc);
 
 private:
-    void dangKyManHinh();
     void tacVuKhoiDong();
     void dongTheoTinHieu();
 

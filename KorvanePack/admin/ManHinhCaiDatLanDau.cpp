@@ -14,15 +14,16 @@
 #include <QVBoxLayout>
 
 #include "admin/HopChonThuMuc.h"
-#include "admin/MucCamera.h"
 #include "admin/ManHinhThuMay.h"
+#include "admin/MucCamera.h"
 #include "admin/NhanBoc.h"
 #include "admin/NutChinh.h"
 #include "admin/VachKe.h"
-#include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
 #include "core/CongCameraManHinh.h"
+#include "core/CongCheDoDieuPhoi.h"
 #include "core/CongDongBo.h"
+#include "nentang/BangNenTang.h"
 #include "shell/BangMau.h"
 #include "shell/DongLuaChon.h"
 #include "shell/KhungBo.h"
@@ -30,7 +31,6 @@
 #include "shell/NhanMau.h"
 #include "shell/NhanNgatMoiCho.h"
 #include "shell/PhongChu.h"
-#include "nentang/BangNenTang.h"
 #include "store/TienIch.h"
 
 namespace {
@@ -49,7 +49,7 @@ QWidget* vach(QWidget* cha) {
 const QStringList ManHinhCaiDatLanDau::tenCacBuoc{QStringLiteral("Tên shop"), QStringLiteral("Nơi lưu video"),
                                                   QStringLiteral("Thử máy"), QStringLiteral("Nối Haravan")};
 
-ManHinhCaiDatLanDau::ManHinhCaiDatLanDau(BoDieuPhoi* dieuPhoi, CaiDat& caiDat, CongDongBo* dongBo,
+ManHinhCaiDatLanDau::ManHinhCaiDatLanDau(CongCheDoDieuPhoi* dieuPhoi, CaiDat& caiDat, CongDongBo* dongBo,
                                          CongCameraManHinh* camera, std::function<void()> xongRoi, QWidget* parent)
     : QWidget(parent),
       dieuPhoi_(dieuPhoi),
@@ -119,8 +119,8 @@ ManHinhCaiDatLanDau::ManHinhCaiDatLanDau(BoDieuPhoi* dieuPhoi, CaiDat& caiDat, C
     // The test view leaving the webcam step, or the packing screen behind the sheet coming back from a minimised
     // window, puts the coordinator back into packing mode while the sheet is still up.
     if (dieuPhoi_)
-        connect(dieuPhoi_, &BoDieuPhoi::cheDoChanged, this, [this] {
-            if (giuCheDo_ && dieuPhoi_->cheDo() != BoDieuPhoi::CheDo::thuMay) giuCheDoThu();
+        connect(dieuPhoi_, &CongCheDoDieuPhoi::cheDoChanged, this, [this] {
+            if (giuCheDo_ && dieuPhoi_->cheDo() != CongCheDoDieuPhoi::CheDo::thuMay) giuCheDoThu();
         });
 
     // Another platform's fields replace the step's rows; the picker that chose it may still be in its own
@@ -162,19 +162,19 @@ void ManHinhCaiDatLanDau::hideEvent(QHideEvent* e) {
 // out of reach of its stop button, and leave a stray video under a real order's code. Test mode reads codes and
 // starts nothing. A recording already under way keeps packing mode, the only one in which a scan can end it.
 void ManHinhCaiDatLanDau::giuCheDoThu() {
-    if (!dieuPhoi_ || dieuPhoi_->trangThai() != BoDieuPhoi::TrangThai::nghi) return;
+    if (!dieuPhoi_ || dieuPhoi_->trangThai() != CongCheDoDieuPhoi::TrangThai::nghi) return;
     if (!giuCheDo_) {
         giuCheDo_ = true;
         cheDoTruoc_ = dieuPhoi_->cheDo();
     }
-    dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::thuMay);
+    dieuPhoi_->datCheDo(CongCheDoDieuPhoi::CheDo::thuMay);
 }
 
 void ManHinhCaiDatLanDau::thaCheDoThu() {
     if (!giuCheDo_) return;
     giuCheDo_ = false;
     // A screen that has set its own mode since then keeps it.
-    if (dieuPhoi_ && dieuPhoi_->cheDo() == BoDieuPhoi::CheDo::thuMay) dieuPhoi_->datCheDo(cheDoTruoc_);
+    if (dieuPhoi_ && dieuPhoi_->cheDo() == CongCheDoDieuPhoi::CheDo::thuMay) dieuPhoi_->datCheDo(cheDoTruoc_);
 }
 
 void ManHinhCaiDatLanDau::paintEvent(QPaintEvent* e) {

@@ -13,12 +13,11 @@
 
 #include "admin/BieuMauKhoa.h"
 #include "admin/ManHinhThuMay.h"
-#include "shell/NhanNgatMoiCho.h"
-#include "core/BoDieuPhoi.h"
+#include "core/CongCheDoDieuPhoi.h"
 #include "shell/NhanMau.h"
+#include "shell/NhanNgatMoiCho.h"
 
 class QVBoxLayout;
-class BoDieuPhoi;
 class CongDongBo;
 class CaiDat;
 class CongCameraManHinh;
@@ -37,7 +36,7 @@ public:
     using ChonThuMuc =
         std::function<void(QWidget* cha, const QString& hienTai, std::function<void(std::optional<QString>)> xong)>;
 
-    ManHinhCaiDatLanDau(BoDieuPhoi* dieuPhoi, CaiDat& caiDat, CongDongBo* dongBo, CongCameraManHinh* camera,
+    ManHinhCaiDatLanDau(CongCheDoDieuPhoi* dieuPhoi, CaiDat& caiDat, CongDongBo* dongBo, CongCameraManHinh* camera,
                         std::function<void()> xongRoi, QWidget* parent = nullptr);
     ~ManHinhCaiDatLanDau() override;
 
@@ -107,7 +106,7 @@ private:
     QWidget* buocWebcam();
     QWidget* buocNguonDon();
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongCheDoDieuPhoi> dieuPhoi_;
     CaiDat& caiDat_;
     QPointer<CongDongBo> dongBo_;
     QPointer<CongCameraManHinh> camera_;
@@ -119,7 +118,7 @@ private:
     BieuMauKhoa bieuMau_;
     // Whether this wizard put the coordinator into test mode, and the mode it found.
     bool giuCheDo_ = false;
-    BoDieuPhoi::CheDo cheDoTruoc_ = BoDieuPhoi::CheDo::dongGoi;
+    CongCheDoDieuPhoi::CheDo cheDoTruoc_ = CongCheDoDieuPhoi::CheDo::dongGoi;
 
     QWidget* chiBao_ = nullptr;
     QVBoxLayout* cotChiBao_ = nullptr;

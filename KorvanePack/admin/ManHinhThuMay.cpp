@@ -10,9 +10,9 @@
 
 #include "admin/HopCameraThu.h"
 #include "admin/NhanBoc.h"
-#include "shell/BangMau.h"
-#include "core/BoDieuPhoi.h"
 #include "core/CongCameraManHinh.h"
+#include "core/CongCheDoDieuPhoi.h"
+#include "shell/BangMau.h"
 #include "shell/KhungBo.h"
 #include "shell/NhanMau.h"
 #include "shell/PhongChu.h"
@@ -39,10 +39,10 @@ NhanMau* nhanBoc(const QString& chu, const MauDong& mau, const QFont& phong, QWi
 
 }  // namespace
 
-ManHinhThuMay::ManHinhThuMay(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, QWidget* parent)
+ManHinhThuMay::ManHinhThuMay(CongCheDoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, QWidget* parent)
     : ManHinhThuMay(dieuPhoi, camera, gonGang, DongHo::heThong(), parent) {}
 
-ManHinhThuMay::ManHinhThuMay(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, const DongHo& dongHo,
+ManHinhThuMay::ManHinhThuMay(CongCheDoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, const DongHo& dongHo,
                              QWidget* parent)
     : QWidget(parent), dieuPhoi_(dieuPhoi), camera_(camera), gonGang_(gonGang), dongHo_(dongHo) {
     auto* cot = new QVBoxLayout(this);
@@ -144,7 +144,7 @@ void ManHinhThuMay::paintEvent(QPaintEvent* e) {
 void ManHinhThuMay::batDauThu() {
     if (dangThu_) return;
     dangThu_ = true;
-    if (dieuPhoi_) dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::thuMay);
+    if (dieuPhoi_) dieuPhoi_->datCheDo(CongCheDoDieuPhoi::CheDo::thuMay);
     if (camera_) {
         camera_->nhanThu(this);
         camera_->datGiuaHaiLanDo(kGiuaHaiLanKhiThu);
@@ -163,7 +163,8 @@ void ManHinhThuMay::ketThucThu() {
     if (camera_ && !camera_->traThu(this)) return;
     if (camera_ && camera_->giuaHaiLanDo() == kGiuaHaiLanKhiThu) camera_->datGiuaHaiLanDo(kGiuaHaiLanThuong);
     // A screen that has set its own mode since then keeps it.
-    if (dieuPhoi_ && dieuPhoi_->cheDo() == BoDieuPhoi::CheDo::thuMay) dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::dongGoi);
+    if (dieuPhoi_ && dieuPhoi_->cheDo() == CongCheDoDieuPhoi::CheDo::thuMay)
+        dieuPhoi_->datCheDo(CongCheDoDieuPhoi::CheDo::dongGoi);
 }
 
 void ManHinhThuMay::nhanKetQuaDoc(const QList<DocMaVach::KetQuaDo>& lo) {

@@ -11,8 +11,8 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class BoDieuPhoi;
 class CongCameraManHinh;
+class CongCheDoDieuPhoi;
 class DongHo;
 class HopCameraThu;
 class KhungBo;
@@ -37,8 +37,8 @@ public:
     static inline const QString kChapChon = QStringLiteral("Chập chờn — mới bắt được vài lần");
     static inline const QString kChuaDoc = QStringLiteral("Chưa đọc được mã nào");
 
-    ManHinhThuMay(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, QWidget* parent = nullptr);
-    ManHinhThuMay(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, const DongHo& dongHo,
+    ManHinhThuMay(CongCheDoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, QWidget* parent = nullptr);
+    ManHinhThuMay(CongCheDoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, bool gonGang, const DongHo& dongHo,
                   QWidget* parent = nullptr);
     ~ManHinhThuMay() override;
 
@@ -79,7 +79,7 @@ private:
     void lamMoiCamera();
     void noiKhungHinh();
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongCheDoDieuPhoi> dieuPhoi_;
     QPointer<CongCameraManHinh> camera_;
     const bool gonGang_;
     const DongHo& dongHo_;

@@ -51,7 +51,7 @@ QString canhBaoHetODia(qint64 mb) {
 }  // namespace
 
 BoDieuPhoi::BoDieuPhoi(KhoDuLieu& kho, CaiDat& caiDat, PhuThuoc phuThuoc, QObject* parent)
-    : QObject(parent),
+    : CongDieuPhoiTram(parent),
       kho_(kho),
       caiDat_(caiDat),
       dongHo_(phuThuoc.dongHo ? *phuThuoc.dongHo : DongHo::heThong()),

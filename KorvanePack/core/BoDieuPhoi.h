@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/CongCamera.h"
+#include "core/CongDieuPhoiTram.h"
 #include "core/HenGio.h"
 #include "core/LoaiTieng.h"
 #include "store/BanGhiVideo.h"
@@ -37,7 +38,7 @@ class KhoDuLieu;
 // A recording has an explicit life (idle, starting, recording, stopping) and everything the save
 // needs is captured when it starts, so a code that arrives while a stop is under way can neither
 // start a second recording nor have its order written into the first one's record.
-class BoDieuPhoi final : public QObject {
+class BoDieuPhoi final : public CongDieuPhoiTram {
     Q_OBJECT
     Q_PROPERTY(CheDo cheDo READ cheDo WRITE datCheDo NOTIFY cheDoChanged)
     Q_PROPERTY(std::optional<DonHang> donHienTai READ donHienTai WRITE datDonHienTai NOTIFY donHienTaiChanged)
@@ -51,11 +52,6 @@ class BoDieuPhoi final : public QObject {
     Q_PROPERTY(TrangThai trangThai READ trangThai NOTIFY trangThaiChanged)
 
 public:
-    enum class CheDo : quint8 { dongGoi, hangHoan, thuMay };
-    Q_ENUM(CheDo)
-    enum class TrangThai : quint8 { nghi, dangBatDau, dangQuay, dangDung };
-    Q_ENUM(TrangThai)
-
     // The platform edges the coordinator talks to. The real application passes the camera engine, the
     // sound player's adapter, the system clock and the Qt timer; tests pass fakes.
     struct PhuThuoc {
@@ -67,36 +63,33 @@ public:
         std::function<void(std::function<void()>)> chayNen;
     };
 
-    using KhiXong = std::function<void()>;
-    using KhiLuu = std::function<void(std::optional<BanGhiVideo>)>;
-
     BoDieuPhoi(KhoDuLieu& kho, CaiDat& caiDat, PhuThuoc phuThuoc, QObject* parent = nullptr);
     ~BoDieuPhoi() override;
 
     // Published fields.
-    CheDo cheDo() const { return cheDo_; }
-    void datCheDo(CheDo v);
-    const std::optional<DonHang>& donHienTai() const { return donHienTai_; }
-    void datDonHienTai(std::optional<DonHang> v);
-    const QString& maHienTai() const { return maHienTai_; }
-    const std::optional<QString>& canhBao() const { return canhBao_; }
+    CheDo cheDo() const override { return cheDo_; }
+    void datCheDo(CheDo v) override;
+    const std::optional<DonHang>& donHienTai() const override { return donHienTai_; }
+    void datDonHienTai(std::optional<DonHang> v) override;
+    const QString& maHienTai() const override { return maHienTai_; }
+    const std::optional<QString>& canhBao() const override { return canhBao_; }
     void datCanhBao(std::optional<QString> v);
-    const std::optional<QString>& thongBao() const { return thongBao_; }
+    const std::optional<QString>& thongBao() const override { return thongBao_; }
     // Sets an ordinary notice; one that comes with the error cue is set inside, marked as a failure.
     void datThongBao(std::optional<QString> v);
     // Whether the notice tells of a failure (it came with the error cue), to be shown in the failure colour.
-    bool thongBaoLaLoi() const { return thongBaoLaLoi_; }
+    bool thongBaoLaLoi() const override { return thongBaoLaLoi_; }
     // Whether the current order's recording was saved as a record; a refused or failed one was not, and the
     // screens must not show such an order as done. Changes with donHienTaiChanged.
-    bool donHienTaiDaLuu() const { return donHienTaiDaLuu_; }
-    const QStringList& serials() const { return serials_; }
-    int soDaQuayHomNay() const { return soDaQuayHomNay_; }
-    const std::optional<QString>& maVuaQuet() const { return maVuaQuet_; }
-    void datMaVuaQuet(std::optional<QString> v);
+    bool donHienTaiDaLuu() const override { return donHienTaiDaLuu_; }
+    const QStringList& serials() const override { return serials_; }
+    int soDaQuayHomNay() const override { return soDaQuayHomNay_; }
+    const std::optional<QString>& maVuaQuet() const override { return maVuaQuet_; }
+    void datMaVuaQuet(std::optional<QString> v) override;
     const std::optional<QString>& canhBaoOCung() const { return canhBaoOCung_; }
     // A stop finishing behind the next recording counts as one under way while nothing else runs: whoever waits
     // for idle (closing the window, changing settings) also waits for that video's record.
-    TrangThai trangThai() const {
+    TrangThai trangThai() const override {
         return trangThai_ == TrangThai::nghi && soDungNen_ > 0 ? TrangThai::dangDung : trangThai_;
     }
     // The last record saved, of either kind, however its recording was stopped.
@@ -110,18 +103,18 @@ public:
     void xuLyMaDocDuoc(const QString& ma, KhiXong xong = {});
     void xuLyMaDongGoi(const QString& ma, KhiXong xong = {});
     void xuLyMaHangHoan(const QString& ma);
-    void nhapMaTay(const QString& vanBan, KhiXong xong = {});
-    void quayKhongMa();
+    void nhapMaTay(const QString& vanBan, KhiXong xong = {}) override;
+    void quayKhongMa() override;
 
     // Start, stop and the watchdog.
-    bool batDauQuay(const QString& ma, LoaiVideo loai, const QString& nhan);
+    bool batDauQuay(const QString& ma, LoaiVideo loai, const QString& nhan) override;
     bool kiemTraTruocKhiQuay();
     void doDungLuongTrong();
     void batDauCanhGac();
-    void kiemTraGioiHan(KhiXong xong = {});
+    void kiemTraGioiHan(KhiXong xong = {}) override;
     // With khiThaWriter, the recording's finishing goes on behind and khiThaWriter runs as soon as the camera
     // takes no more frames for it, so the next recording need not wait for the slow disk.
-    void ketThucQuay(KhiLuu xong = {}, KhiXong khiThaWriter = {});
+    void ketThucQuay(KhiLuu xong = {}, KhiXong khiThaWriter = {}) override;
 
     // What the editor of saved records reports shows on the notice line, a failure on the warning line too.
     void hienThongBaoCua(const BoSuaBanGhi& sua);
@@ -141,19 +134,7 @@ public:
     static QMap<QString, QString> chiTietDaLuu(const BanGhiVideo& bg);
 
 signals:
-    void cheDoChanged();
-    void donHienTaiChanged();
-    void maHienTaiChanged();
-    void canhBaoChanged();
-    void thongBaoChanged();
-    void serialsChanged();
-    void soDaQuayHomNayChanged();
-    void maVuaQuetChanged();
     void canhBaoOCungChanged();
-    void trangThaiChanged();
-    // Every saved record, whether the stop came from a button, a label, or the watchdog, once it is in the
-    // store's map and journalled as finished; listeners must return at once.
-    void daLuuVideo(const BanGhiVideo& banGhi);
 
 private:
     using GioDeu = std::chrono::steady_clock::time_point;

@@ -8,7 +8,7 @@
 #include "store/TienIch.h"
 
 BoSuaBanGhi::BoSuaBanGhi(KhoDuLieu& kho, CongTiengBao& tieng, QObject* parent)
-    : QObject(parent), kho_(kho), tieng_(tieng) {}
+    : CongSuaBanGhi(parent), kho_(kho), tieng_(tieng) {}
 
 void BoSuaBanGhi::baoLoi(const QString& vanBan) {
     tieng_.phat(LoaiTieng::coLoi);

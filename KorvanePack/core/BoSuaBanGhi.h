@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
+#include "core/CongSuaBanGhi.h"
 #include "store/DonHang.h"
 #include "store/KhaiBaoHoan.h"
 
@@ -15,26 +15,14 @@ class KhoDuLieu;
 // the serial comparison the declaration is judged by. Each change is appended as a new line and then replaces the
 // record in memory, so a failed write leaves both the files and the map as they were. What the desk should read
 // about a change goes out as a notice; the coordinator's notice line shows it.
-class BoSuaBanGhi final : public QObject {
+class BoSuaBanGhi final : public CongSuaBanGhi {
     Q_OBJECT
 public:
-    // How a returned item's serial compares with the serials captured when its order was packed. The
-    // numbers are the ones the verdict is known by.
-    enum class KetLuanSerial : quint8 {
-        khac = 0,          // the received serial is none of those sent
-        khop = 1,          // it is one of them
-        khongDoiChieu = 2  // nothing to compare: no order, no serial sent, or none received
-    };
-    struct DoiChieuSerial {
-        KetLuanSerial ketLuan;
-        QStringList daGui;  // the sent serials as they were recorded
-    };
-
     BoSuaBanGhi(KhoDuLieu& kho, CongTiengBao& tieng, QObject* parent = nullptr);
 
-    void ganDon(const QString& id, const DonHang& don);
-    bool luuToKhaiHangHoan(const QString& id, const KhaiBaoHoan& khai);
-    DoiChieuSerial doiChieuSerial(const std::optional<QString>& orderId, const QString& serial) const;
+    void ganDon(const QString& id, const DonHang& don) override;
+    bool luuToKhaiHangHoan(const QString& id, const KhaiBaoHoan& khai) override;
+    DoiChieuSerial doiChieuSerial(const std::optional<QString>& orderId, const QString& serial) const override;
 
 signals:
     // A change went through and has something to say.

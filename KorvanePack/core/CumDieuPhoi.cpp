@@ -34,3 +34,8 @@ CumDieuPhoi::CumDieuPhoi(KhoDuLieu& kho, CaiDat& caiDat, BoDieuPhoi::PhuThuoc ph
     : camera_(phuThuoc.camera), dieuPhoi_(std::make_unique<BoDieuPhoi>(kho, caiDat, std::move(phuThuoc))) {}
 
 CumDieuPhoi::~CumDieuPhoi() = default;
+
+CongTiengBao& CumDieuPhoi::tieng() const {
+    // Ours around the sound player, or, when the caller brought the edges, the one it handed the coordinator.
+    return congTieng_ ? *congTieng_ : dieuPhoi_->congTieng();
+}

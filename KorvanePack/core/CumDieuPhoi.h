@@ -6,6 +6,7 @@
 
 class CaiDat;
 class CameraEngine;
+class CongTiengBao;
 class DongHo;
 class HenGio;
 class KhoDuLieu;
@@ -31,6 +32,8 @@ public:
     BoDieuPhoi& dieuPhoi() const { return *dieuPhoi_; }
     // The camera the coordinator records from, the one the screens show and open.
     CongCamera& camera() const { return *camera_; }
+    // The sound port the coordinator cues on, for whatever must sound like it (the editor of saved records).
+    CongTiengBao& tieng() const;
 
 private:
     // Released in the reverse of this order: the coordinator first, the engine last.

@@ -68,7 +68,7 @@ void KhoiDong::chayCacBuoc() {
     if (cum) {
         trangThai_.datDieuPhoi(cum);
         // Edits of saved records sound on the coordinator's player and report on its notice line.
-        auto sua = std::make_shared<BoSuaBanGhi>(*kho, dieuPhoi->congTieng());
+        auto sua = std::make_shared<BoSuaBanGhi>(*kho, cum->tieng());
         dieuPhoi->hienThongBaoCua(*sua);
         trangThai_.datSuaBanGhi(std::move(sua));
     }

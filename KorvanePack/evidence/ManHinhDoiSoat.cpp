@@ -52,10 +52,10 @@ QString hoacGach(const std::optional<QString>& s) {
 
 }  // namespace
 
-ManHinhDoiSoat::ManHinhDoiSoat(const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, QWidget* parent)
+ManHinhDoiSoat::ManHinhDoiSoat(const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi, QWidget* parent)
     : ManHinhDoiSoat(kho, suaBanGhi, DongHo::heThong(), parent) {}
 
-ManHinhDoiSoat::ManHinhDoiSoat(const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, const DongHo& dongHo, QWidget* parent)
+ManHinhDoiSoat::ManHinhDoiSoat(const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi, const DongHo& dongHo, QWidget* parent)
     : QWidget(parent), kho_(kho), suaBanGhi_(suaBanGhi), dongHo_(dongHo), doiSoat_(dongHo) {
     auto* ngoai = new QVBoxLayout(this);
     ngoai->setContentsMargins(0, 0, 0, 0);

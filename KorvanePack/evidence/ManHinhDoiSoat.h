@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/BoSuaBanGhi.h"
+#include "core/CongSuaBanGhi.h"
 #include "evidence/DoiSoat.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
@@ -24,8 +24,8 @@ class QVBoxLayout;
 class ManHinhDoiSoat : public QWidget {
     Q_OBJECT
 public:
-    ManHinhDoiSoat(const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, QWidget* parent = nullptr);
-    ManHinhDoiSoat(const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, const DongHo& dongHo, QWidget* parent = nullptr);
+    ManHinhDoiSoat(const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi, QWidget* parent = nullptr);
+    ManHinhDoiSoat(const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi, const DongHo& dongHo, QWidget* parent = nullptr);
 
     const QDateTime& ngay() const { return doiSoat_.ngay; }
     void datNgay(const QDateTime& ngay);
@@ -64,7 +64,7 @@ private:
     void datTieuDe(NhanMau* nhan, const QString& chu);
 
     const KhoDuLieu& kho_;
-    QPointer<BoSuaBanGhi> suaBanGhi_;
+    QPointer<CongSuaBanGhi> suaBanGhi_;
     const DongHo& dongHo_;
     DoiSoat doiSoat_;
     std::optional<BanGhiVideo> dangGan_;

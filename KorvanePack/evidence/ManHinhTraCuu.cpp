@@ -168,12 +168,12 @@ QFont phongGianChu(double co, double gian) {
 
 }  // namespace
 
-ManHinhTraCuu::ManHinhTraCuu(KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, QWidget* parent)
+ManHinhTraCuu::ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, QWidget* parent)
     : ManHinhTraCuu(kho, std::move(tenShop), std::move(layMaMay), *new MoTepHeThong, parent) {
     moTepRieng_.reset(&moTep_);
 }
 
-ManHinhTraCuu::ManHinhTraCuu(KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent)
+ManHinhTraCuu::ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent)
     : QWidget(parent), kho_(kho), tenShop_(std::move(tenShop)), layMaMay_(std::move(layMaMay)), moTep_(moTep) {
     auto* nen = KhungBo::phuNenTrang(this);
     auto* lNen = new QVBoxLayout(nen);

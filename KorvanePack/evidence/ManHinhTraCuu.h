@@ -45,9 +45,9 @@ public:
         QStringLiteral("Máy chưa có chương trình mở file .mp4. File nằm ở: %1");
 
     // `moTep` is not owned and must outlive the screen.
-    ManHinhTraCuu(KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent = nullptr);
+    ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent = nullptr);
     // The desktop's own opener.
-    ManHinhTraCuu(KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, QWidget* parent = nullptr);
+    ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, QWidget* parent = nullptr);
     ~ManHinhTraCuu() override;
 
     const QString& tuKhoa() const { return tuKhoa_; }
@@ -102,7 +102,7 @@ private:
     bool coFile() const;
     void hienThuMuc(const QString& duongDan, const QString& thuMuc, const QString& id);
 
-    KhoDuLieu& kho_;
+    const KhoDuLieu& kho_;
     QString tenShop_;
     LayMaMay layMaMay_;
     std::unique_ptr<MoTep> moTepRieng_;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "shell/BangMau.h"
-#include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
 #include "core/CongCameraManHinh.h"
+#include "core/CongDieuPhoiTram.h"
 #include "core/LopPhuKhung.h"
+#include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungBo.h"
 #include "shell/NhanCatCuoi.h"
@@ -94,11 +94,12 @@ KhungBo* taoKhungChu(const MauDong* nen, double doMo, const QColor* nenCoDinh, i
 }
 }  // namespace
 
-ManHinhDongGoi::ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat, QWidget* parent)
+ManHinhDongGoi::ManHinhDongGoi(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat,
+                               QWidget* parent)
     : ManHinhDongGoi(dieuPhoi, camera, caiDat, DongHo::heThong(), parent) {}
 
-ManHinhDongGoi::ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat, DongHo& dongHo,
-                               QWidget* parent)
+ManHinhDongGoi::ManHinhDongGoi(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat,
+                               DongHo& dongHo, QWidget* parent)
     : QWidget(parent), dieuPhoi_(dieuPhoi), camera_(camera), dongHo_(dongHo), caiDat_(caiDat) {
     gio_ = thoiDiemQt(dongHo_.gioThuc());
     setAutoFillBackground(true);
@@ -207,8 +208,10 @@ ManHinhDongGoi::ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, 
     hang->addWidget(khungBang);
 
     connect(oNhap_, &QLineEdit::returnPressed, this, [this] { guiMaGoTay(); });
-    connect(nutKhongMa_, &QPushButton::clicked, this, [this] { giaoViec([](BoDieuPhoi& dp) { dp.quayKhongMa(); }); });
-    connect(nutDung_, &QPushButton::clicked, this, [this] { giaoViec([](BoDieuPhoi& dp) { dp.ketThucQuay(); }); });
+    connect(nutKhongMa_, &QPushButton::clicked, this,
+            [this] { giaoViec([](CongDieuPhoiTram& dp) { dp.quayKhongMa(); }); });
+    connect(nutDung_, &QPushButton::clicked, this,
+            [this] { giaoViec([](CongDieuPhoiTram& dp) { dp.ketThucQuay(); }); });
     phimEsc_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     // Window-wide: focus may sit in the sidebar, which refuses to leave while recording, and Escape must
     // still stop.
@@ -223,10 +226,13 @@ ManHinhDongGoi::ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, 
     nhip_.start();
 
     if (dieuPhoi_) {
-        for (auto tinHieu :
-             {&BoDieuPhoi::donHienTaiChanged, &BoDieuPhoi::maHienTaiChanged, &BoDieuPhoi::canhBaoChanged,
-              &BoDieuPhoi::thongBaoChanged, &BoDieuPhoi::serialsChanged, &BoDieuPhoi::soDaQuayHomNayChanged,
-              &BoDieuPhoi::trangThaiChanged})
+        // One list holds one type: the state's change is declared on the mode's face, beneath the station's.
+        using TinHieu = void (CongDieuPhoiTram::*)();
+        for (TinHieu tinHieu :
+             std::initializer_list<TinHieu>{&CongDieuPhoiTram::donHienTaiChanged, &CongDieuPhoiTram::maHienTaiChanged,
+                                            &CongDieuPhoiTram::canhBaoChanged, &CongDieuPhoiTram::thongBaoChanged,
+                                            &CongDieuPhoiTram::serialsChanged, &CongDieuPhoiTram::soDaQuayHomNayChanged,
+                                            &CongDieuPhoiTram::trangThaiChanged})
             connect(dieuPhoi_, tinHieu, this, [this] { lamMoi(); });
     }
     if (camera_) {
@@ -277,23 +283,23 @@ void ManHinhDongGoi::changeEvent(QEvent* e) {
 }
 
 void ManHinhDongGoi::khiHienRa() {
-    if (dieuPhoi_) dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::dongGoi);
+    if (dieuPhoi_) dieuPhoi_->datCheDo(CongDieuPhoiTram::CheDo::dongGoi);
     oNhap_->setFocus(Qt::OtherFocusReason);
 }
 
 void ManHinhDongGoi::moiGiay() {
     gio_ = thoiDiemQt(dongHo_.gioThuc());
     lamMoiChuThich();
-    giaoViec([](BoDieuPhoi& dp) { dp.kiemTraGioiHan(); });
+    giaoViec([](CongDieuPhoiTram& dp) { dp.kiemTraGioiHan(); });
 }
 
 void ManHinhDongGoi::guiMaGoTay() {
     const QString ma = oNhap_->text();
     oNhap_->clear();
-    giaoViec([ma](BoDieuPhoi& dp) { dp.nhapMaTay(ma); });
+    giaoViec([ma](CongDieuPhoiTram& dp) { dp.nhapMaTay(ma); });
 }
 
-void ManHinhDongGoi::giaoViec(std::function<void(BoDieuPhoi&)> viec) {
+void ManHinhDongGoi::giaoViec(std::function<void(CongDieuPhoiTram&)> viec) {
     giaoViecDieuPhoi(this, dieuPhoi_.data(), std::move(viec));
 }
 
@@ -337,7 +343,7 @@ void ManHinhDongGoi::lamMoi() {
     if (dieuPhoi_) {
         d.donHienTai = dieuPhoi_->donHienTai();
         d.daLuu = dieuPhoi_->donHienTaiDaLuu();
-        d.dangLuu = dieuPhoi_->trangThai() == BoDieuPhoi::TrangThai::dangDung;
+        d.dangLuu = dieuPhoi_->trangThai() == CongDieuPhoiTram::TrangThai::dangDung;
         d.maHienTai = dieuPhoi_->maHienTai();
         d.serials = dieuPhoi_->serials();
         d.canhBao = dieuPhoi_->canhBao();

@@ -12,9 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QShortcut;
 class QStackedWidget;
-class BoDieuPhoi;
 class CaiDat;
 class CongCameraManHinh;
+class CongDieuPhoiTram;
 class DongHo;
 class HangTrangThai;
 class HopCamera;
@@ -31,9 +31,10 @@ class ManHinhDongGoi : public QWidget {
     Q_OBJECT
 public:
     // The camera is the one the coordinator records from.
-    ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat, DongHo& dongHo,
+    ManHinhDongGoi(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat, DongHo& dongHo,
                    QWidget* parent = nullptr);
-    ManHinhDongGoi(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat, QWidget* parent = nullptr);
+    ManHinhDongGoi(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const CaiDat& caiDat,
+                   QWidget* parent = nullptr);
 
     // The caption's code line and serial line.
     static QString dongMaChuThich(const QString& maHienTai);
@@ -71,9 +72,9 @@ private:
     void lamMoiChuThich();
     void noiKhungHinh();
     // Runs one coordinator operation as its own main-thread task; the screen never waits on it.
-    void giaoViec(std::function<void(BoDieuPhoi&)> viec);
+    void giaoViec(std::function<void(CongDieuPhoiTram&)> viec);
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongDieuPhoiTram> dieuPhoi_;
     QPointer<CongCameraManHinh> camera_;
     DongHo& dongHo_;
     const CaiDat& caiDat_;

@@ -11,10 +11,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "core/CongCameraManHinh.h"
+#include "core/CongDieuPhoiTram.h"
 #include "shell/BangMau.h"
 #include "shell/BieuTuong.h"
-#include "core/BoDieuPhoi.h"
-#include "core/CongCameraManHinh.h"
 #include "shell/DongLuaChon.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungBo.h"
@@ -81,12 +81,12 @@ void datChuNeuKhac(QLineEdit* o, const QString& chu) {
 }
 }  // namespace
 
-ManHinhHangHoan::ManHinhHangHoan(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
-                                 BoSuaBanGhi* suaBanGhi, QWidget* parent)
+ManHinhHangHoan::ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                                 CongSuaBanGhi* suaBanGhi, QWidget* parent)
     : ManHinhHangHoan(dieuPhoi, camera, kho, suaBanGhi, DongHo::heThong(), parent) {}
 
-ManHinhHangHoan::ManHinhHangHoan(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
-                                 BoSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent)
+ManHinhHangHoan::ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                                 CongSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent)
     : QWidget(parent),
       dieuPhoi_(dieuPhoi),
       camera_(camera),
@@ -129,8 +129,11 @@ ManHinhHangHoan::ManHinhHangHoan(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera
     hang->addWidget(the);
 
     if (dieuPhoi_) {
-        for (auto tinHieu :
-             {&BoDieuPhoi::thongBaoChanged, &BoDieuPhoi::donHienTaiChanged, &BoDieuPhoi::trangThaiChanged})
+        // One list holds one type: the state's change is declared on the mode's face, beneath the station's.
+        using TinHieu = void (CongDieuPhoiTram::*)();
+        for (TinHieu tinHieu :
+             std::initializer_list<TinHieu>{&CongDieuPhoiTram::thongBaoChanged, &CongDieuPhoiTram::donHienTaiChanged,
+                                            &CongDieuPhoiTram::trangThaiChanged})
             connect(dieuPhoi_, tinHieu, this, [this] { lamMoi(); });
     }
     connect(moHinh_, &MoHinhHangHoan::ketQuaTimDoi, this, [this] { xayDongKetQua(); });
@@ -355,7 +358,7 @@ void ManHinhHangHoan::noiKhungHinh() {
 
 void ManHinhHangHoan::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (dieuPhoi_) dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::hangHoan);
+    if (dieuPhoi_) dieuPhoi_->datCheDo(CongDieuPhoiTram::CheDo::hangHoan);
     // Opening the screen is the start of a search; a window restored from the taskbar keeps its focus.
     if (!e->spontaneous()) traBanPhim();
 }
@@ -369,7 +372,7 @@ void ManHinhHangHoan::traBanPhim() {
 
 void ManHinhHangHoan::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    if (dieuPhoi_) dieuPhoi_->datCheDo(BoDieuPhoi::CheDo::dongGoi);
+    if (dieuPhoi_) dieuPhoi_->datCheDo(CongDieuPhoiTram::CheDo::dongGoi);
 }
 
 // ---- search ----
@@ -540,11 +543,11 @@ void ManHinhHangHoan::lamMoiDoiChieu() {
             QStringLiteral("Lúc gửi đi không ghi serial nào cho đơn này, nên không đối chiếu được."));
         dongDoiChieu_->datMau(BangMau::mauChuPhu);
         dongDoiChieu_->setFont(phongChu(12));
-    } else if (ketLuan == BoSuaBanGhi::KetLuanSerial::khongDoiChieu) {
+    } else if (ketLuan == CongSuaBanGhi::KetLuanSerial::khongDoiChieu) {
         dongDoiChieu_->setText(QStringLiteral("Serial đã gửi: ") + ds);
         dongDoiChieu_->datMau(BangMau::mauChuPhu);
         dongDoiChieu_->setFont(phongChu(12));
-    } else if (ketLuan == BoSuaBanGhi::KetLuanSerial::khop) {
+    } else if (ketLuan == CongSuaBanGhi::KetLuanSerial::khop) {
         dongDoiChieu_->setText(QStringLiteral("Khớp với serial đã gửi: ") + ds);
         dongDoiChieu_->datMau(BangMau::mauXanhLa);
         dongDoiChieu_->setFont(phongChu(12.5));

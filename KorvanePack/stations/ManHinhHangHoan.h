@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/BoDieuPhoi.h"
 #include "shell/KhungBo.h"
 #include "stations/MoHinhHangHoan.h"
 #include "store/BanGhiVideo.h"
@@ -20,9 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class BoDieuPhoi;
-class BoSuaBanGhi;
 class CongCameraManHinh;
+class CongDieuPhoiTram;
+class CongSuaBanGhi;
 class DongHo;
 class HopCamera;
 class KhoDuLieu;
@@ -37,10 +36,10 @@ class NutVang;
 class ManHinhHangHoan : public QWidget {
     Q_OBJECT
 public:
-    ManHinhHangHoan(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi,
-                    DongHo& dongHo, QWidget* parent = nullptr);
-    ManHinhHangHoan(BoDieuPhoi* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi,
-                    QWidget* parent = nullptr);
+    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                    CongSuaBanGhi* suaBanGhi, DongHo& dongHo, QWidget* parent = nullptr);
+    ManHinhHangHoan(CongDieuPhoiTram* dieuPhoi, CongCameraManHinh* camera, const KhoDuLieu& kho,
+                    CongSuaBanGhi* suaBanGhi, QWidget* parent = nullptr);
 
     MoHinhHangHoan& moHinh() const { return *moHinh_; }
 
@@ -90,7 +89,7 @@ private:
     void apMau();
     void traBanPhim();
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongDieuPhoiTram> dieuPhoi_;
     QPointer<CongCameraManHinh> camera_;
     MoHinhHangHoan* moHinh_ = nullptr;
 

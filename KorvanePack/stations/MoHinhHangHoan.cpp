@@ -1,6 +1,6 @@
 #include "stations/MoHinhHangHoan.h"
 
-#include "core/BoDieuPhoi.h"
+#include "core/CongDieuPhoiTram.h"
 #include "stations/TrangTram.h"
 #include "store/DinhDangISO.h"
 #include "store/DongHo.h"
@@ -15,8 +15,8 @@ const QString kSaiSerial = QStringLiteral("sai-serial");
 constexpr int kGioiHanTim = 20;
 }  // namespace
 
-MoHinhHangHoan::MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
-                               QObject* parent)
+MoHinhHangHoan::MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi,
+                               DongHo& dongHo, QObject* parent)
     : QObject(parent),
       dieuPhoi_(dieuPhoi),
       kho_(kho),
@@ -25,12 +25,12 @@ MoHinhHangHoan::MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSua
       lyDo_(kLyDoDau),
       xuLy_(kXuLyDau) {
     if (!dieuPhoi_) return;
-    connect(dieuPhoi_, &BoDieuPhoi::maVuaQuetChanged, this, [this] {
+    connect(dieuPhoi_, &CongDieuPhoiTram::maVuaQuetChanged, this, [this] {
         if (dieuPhoi_) khiQuetMa(dieuPhoi_->maVuaQuet());
     });
     // However the recording ended (the stop button, the length limit or a nearly full disk), a returns
     // video that was saved must get its declaration.
-    connect(dieuPhoi_, &BoDieuPhoi::daLuuVideo, this, [this](const BanGhiVideo& bg) {
+    connect(dieuPhoi_, &CongDieuPhoiTram::daLuuVideo, this, [this](const BanGhiVideo& bg) {
         if (bg.laHoan()) moForm(bg);
     });
 }
@@ -81,7 +81,7 @@ void MoHinhHangHoan::chonDon(const DonHang& don) {
 
 void MoHinhHangHoan::batDauQuay() {
     QPointer<MoHinhHangHoan> toi = this;
-    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](BoDieuPhoi& dp) {
+    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](CongDieuPhoiTram& dp) {
         if (!toi) return;
         toi->banGhiVuaQuay_.reset();
         toi->daLuuKhai_ = false;
@@ -97,7 +97,7 @@ void MoHinhHangHoan::batDauQuay() {
 
 void MoHinhHangHoan::dungQuay() {
     QPointer<MoHinhHangHoan> toi = this;
-    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](BoDieuPhoi& dp) {
+    giaoViecDieuPhoi(this, dieuPhoi_.data(), [toi](CongDieuPhoiTram& dp) {
         dp.ketThucQuay([toi](std::optional<BanGhiVideo> bg) {
             // A stop that saved nothing (a second press, a failed file) leaves an open declaration alone.
             if (toi && bg) toi->moForm(*bg);
@@ -153,14 +153,14 @@ void MoHinhHangHoan::datXuLy(const QString& id) {
 MoHinhHangHoan::KetQuaDoiChieu MoHinhHangHoan::ketQuaDoiChieu() const {
     // Judged against the order of the record being declared: the search stays usable while filming and may
     // by now show another parcel's order.
-    if (!suaBanGhi_ || !banGhiVuaQuay_) return {BoSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
+    if (!suaBanGhi_ || !banGhiVuaQuay_) return {CongSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
     return suaBanGhi_->doiChieuSerial(banGhiVuaQuay_->orderId, serialNhanVe_);
 }
 
 void MoHinhHangHoan::danhGiaDoiChieu() {
     doiChieu_ = ketQuaDoiChieu();
-    if (doiChieu_.ketLuan != BoSuaBanGhi::KetLuanSerial::khongDoiChieu)
-        danhDauSaiSerial(doiChieu_.ketLuan == BoSuaBanGhi::KetLuanSerial::khop);
+    if (doiChieu_.ketLuan != CongSuaBanGhi::KetLuanSerial::khongDoiChieu)
+        danhDauSaiSerial(doiChieu_.ketLuan == CongSuaBanGhi::KetLuanSerial::khop);
     else
         khopTruoc_.reset();
     emit doiChieuDoi();
@@ -178,7 +178,7 @@ void MoHinhHangHoan::danhDauSaiSerial(bool khop) {
 void MoHinhHangHoan::luuToKhai() {
     if (!banGhiVuaQuay_ || !suaBanGhi_) return;
     QSet<QString> tap = tinhTrang_;
-    if (ketQuaDoiChieu().ketLuan == BoSuaBanGhi::KetLuanSerial::khac) tap.insert(kSaiSerial);
+    if (ketQuaDoiChieu().ketLuan == CongSuaBanGhi::KetLuanSerial::khac) tap.insert(kSaiSerial);
 
     KhaiBaoHoan khai;
     khai.reason = lyDo_;

@@ -7,11 +7,11 @@
 #include <QString>
 #include <optional>
 
-#include "core/BoSuaBanGhi.h"
+#include "core/CongSuaBanGhi.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
 
-class BoDieuPhoi;
+class CongDieuPhoiTram;
 class DongHo;
 class KhoDuLieu;
 
@@ -22,9 +22,9 @@ class KhoDuLieu;
 class MoHinhHangHoan : public QObject {
     Q_OBJECT
 public:
-    using KetQuaDoiChieu = BoSuaBanGhi::DoiChieuSerial;
+    using KetQuaDoiChieu = CongSuaBanGhi::DoiChieuSerial;
 
-    MoHinhHangHoan(BoDieuPhoi* dieuPhoi, const KhoDuLieu& kho, BoSuaBanGhi* suaBanGhi, DongHo& dongHo,
+    MoHinhHangHoan(CongDieuPhoiTram* dieuPhoi, const KhoDuLieu& kho, CongSuaBanGhi* suaBanGhi, DongHo& dongHo,
                    QObject* parent = nullptr);
 
     // The code a returns recording is filmed under, first that applies: the chosen order's first non-empty
@@ -86,9 +86,9 @@ private:
     void danhGiaDoiChieu();
     void danhDauSaiSerial(bool khop);
 
-    QPointer<BoDieuPhoi> dieuPhoi_;
+    QPointer<CongDieuPhoiTram> dieuPhoi_;
     const KhoDuLieu& kho_;
-    QPointer<BoSuaBanGhi> suaBanGhi_;
+    QPointer<CongSuaBanGhi> suaBanGhi_;
     DongHo& dongHo_;
 
     QString tuKhoa_;
@@ -101,7 +101,7 @@ private:
     QString ghiChu_;
     QString xuLy_;
     bool daLuuKhai_ = false;
-    KetQuaDoiChieu doiChieu_{BoSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
+    KetQuaDoiChieu doiChieu_{CongSuaBanGhi::KetLuanSerial::khongDoiChieu, {}};
     // The match flag of the comparison while it shows a match or a mismatch; none while nothing can be compared,
     // so the verdict's next appearance is not taken for a change.
     std::optional<bool> khopTruoc_;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/BoDieuPhoi.h"
+#include "core/CongDieuPhoiTram.h"
 #include "shell/KhungBo.h"
 
 TrangTram dungTrangTram(QWidget* man) {
@@ -18,8 +18,8 @@ TrangTram dungTrangTram(QWidget* man) {
     return {hang, cotCamera};
 }
 
-void giaoViecDieuPhoi(QObject* chu, BoDieuPhoi* dieuPhoi, std::function<void(BoDieuPhoi&)> viec) {
-    QPointer<BoDieuPhoi> dp = dieuPhoi;
+void giaoViecDieuPhoi(QObject* chu, CongDieuPhoiTram* dieuPhoi, std::function<void(CongDieuPhoiTram&)> viec) {
+    QPointer<CongDieuPhoiTram> dp = dieuPhoi;
     QMetaObject::invokeMethod(
         chu,
         [dp, viec = std::move(viec)] {

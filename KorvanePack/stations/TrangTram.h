@@ -2,7 +2,7 @@
 
 #include <functional>
 
-class BoDieuPhoi;
+class CongDieuPhoiTram;
 class QHBoxLayout;
 class QObject;
 class QVBoxLayout;
@@ -20,4 +20,4 @@ TrangTram dungTrangTram(QWidget* man);
 
 // Runs one coordinator operation as its own main-thread task, owned by `chu`; the station never waits on it,
 // and an operation whose coordinator is gone by then is dropped.
-void giaoViecDieuPhoi(QObject* chu, BoDieuPhoi* dieuPhoi, std::function<void(BoDieuPhoi&)> viec);
+void giaoViecDieuPhoi(QObject* chu, CongDieuPhoiTram* dieuPhoi, std::function<void(CongDieuPhoiTram&)> viec);

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 #include "common/CumThu.h"
+#include "core/BoSuaBanGhi.h"
 #include "core/KhoiDong.h"
+#include "gia/core/CameraGia.h"
 #include "gia/core/SaoLuuGia.h"
+#include "gia/core/TiengBaoGhiLai.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
 #include "store/KhoDuLieu.h"
@@ -264,6 +267,53 @@ TEST(KhoiDong, SaoLuuGanVaoSauKhiLuuVaKhongGiuSaoLuu) {
     emit c.trangThai.dieuPhoi()->daLuuVideo(v);
     EXPECT_EQ(saoLuuYeu.lock()->daNhan, QStringList{"v1"});
     EXPECT_EQ(saoLuuYeu.use_count(), 1);  // only the application state holds the backup
+}
+
+// The editor of saved records that start-up builds cues on the sound port the coordinator cues on, whether the
+// cluster built that port around its player or was handed it with the other edges: a video linked to its order
+// sounds on the desk's one player, which the sound switch governs.
+TEST(KhoiDong, SuaBanGhiPhatQuaCongTiengCuaCum) {
+    for (const bool canhRieng : {false, true}) {
+        // The caller's edges outlive the cluster that holds them.
+        CameraGia camera;
+        TiengBaoGhiLai ghiLai;
+        cum_thu::Cum cum;
+        cum.kho.reset();  // the sequence opens the folder itself
+        gieoVideo(cum.caiDat->thuMucGoc(), false);
+        DauRaAmThanhGia* dauRa = nullptr;
+        bool xong = false;
+        KhoiDong::DichVu dv;
+        dv.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::biTuChoi; };
+        dv.in = [&](const QString& d) { xong = xong || d == QStringLiteral("[Korvane] khởi động xong"); };
+        dv.taoDieuPhoi = [&](KhoDuLieu& kho, CaiDat& caiDat) {
+            if (canhRieng) return std::make_shared<CumDieuPhoi>(kho, caiDat, BoDieuPhoi::PhuThuoc{&camera, &ghiLai});
+            auto ra = std::make_unique<DauRaAmThanhGia>();
+            dauRa = ra.get();
+            return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
+                                                 std::make_unique<TiengBao>(std::move(ra)));
+        };
+        KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
+        kd.chay();
+        ASSERT_TRUE(choDen([&] { return xong; })) << canhRieng;
+        BoSuaBanGhi* sua = cum.trangThai.suaBanGhi();
+        ASSERT_NE(sua, nullptr);
+        DonHang don;
+        don.id = QStringLiteral("d1");
+        if (canhRieng) {
+            sua->ganDon(QStringLiteral("moi"), don);
+            EXPECT_EQ(ghiLai.cacTieng, std::vector<LoaiTieng>{LoaiTieng::daLuu});
+        } else {
+            ASSERT_NE(dauRa, nullptr);
+            sua->ganDon(QStringLiteral("moi"), don);
+            const int khiBat = dauRa->soLanHoi;
+            EXPECT_GT(khiBat, 0);
+            cum.caiDat->setBatTieng(false);
+            sua->ganDon(QStringLiteral("moi"), don);
+            EXPECT_EQ(dauRa->soLanHoi, khiBat);
+        }
+        EXPECT_EQ(cum.trangThai.kho()->videoTheoId().value(QStringLiteral("moi")).orderId,
+                  std::optional<QString>("d1"));
+    }
 }
 }  // namespace
 

@@ -38,7 +38,7 @@ int demSuKien(const QByteArray& nhatKy, const char* suKien) {
 }
 
 // A data folder with one synced order, and the store of one start of the program on it.
-struct NhanThu : ::testing::Test {
+struct VideoDoDang : ::testing::Test {
     QTemporaryDir thuMuc;
     QString goc = thuMuc.filePath("goc");
     std::unique_ptr<KhoDuLieu> kho;
@@ -90,7 +90,7 @@ struct NhanThu : ::testing::Test {
 
 // The record a clean stop would have written, from the journal line, the order and the file as it is now;
 // the next start finds the new "rec_finish" and adds nothing.
-TEST_F(NhanThu, AnInterruptedPackingVideoBecomesItsRecordOnce) {
+TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     const QString duongDan = batDau("SPXVN7001", "7001", false);
     const QString luc = QString::fromUtf8(nhatKy()).section("\"ts\":\"", -1).section('"', 0, 0);
     khoiDongLai();
@@ -149,7 +149,7 @@ TEST_F(NhanThu, AnInterruptedPackingVideoBecomesItsRecordOnce) {
 }
 
 // A returns unboxing keeps its kind, and a code without a synced order gets no order fields.
-TEST_F(NhanThu, AnInterruptedReturnsVideoKeepsItsKind) {
+TEST_F(VideoDoDang, AnInterruptedReturnsVideoKeepsItsKind) {
     const QString duongDan = batDau("HOANLAI01", "", true);
     EXPECT_TRUE(QFileInfo(duongDan).fileName().startsWith("HOAN__HOANLAI01__"));
     khoiDongLai();
@@ -164,7 +164,7 @@ TEST_F(NhanThu, AnInterruptedReturnsVideoKeepsItsKind) {
 
 // A file cut before its first fragment does not play: "rec_hong" as at a stop, no record, the file kept,
 // and a later start does not judge it again.
-TEST_F(NhanThu, AFileTooShortToPlayGetsRecHongAndStays) {
+TEST_F(VideoDoDang, AFileTooShortToPlayGetsRecHongAndStays) {
     const QString duongDan = batDau("SPXNGAN", "7001", false, 3, true);
     const qint64 co = QFileInfo(duongDan).size();
     khoiDongLai();
@@ -188,7 +188,7 @@ TEST_F(NhanThu, AFileTooShortToPlayGetsRecHongAndStays) {
 }
 
 // What pairs a journal line with a file, and what keeps a file out of it.
-TEST_F(NhanThu, OnlyFilesOfUnfinishedRecordingsAreTakenIn) {
+TEST_F(VideoDoDang, OnlyFilesOfUnfinishedRecordingsAreTakenIn) {
     // Finished cleanly: the journal closes it, even with its record missing from the store.
     batDau("DONGSACH", "", false, 2);
     kho->nhatKy().ghi("rec_finish", {{"code", "DONGSACH"}, {"sha256", "x"}, {"bytes", "1"}, {"kind", "pack"}});
@@ -249,7 +249,7 @@ TEST_F(NhanThu, OnlyFilesOfUnfinishedRecordingsAreTakenIn) {
 
 // A recording whose "rec_start" never reached the disk: its playable file is taken in once, with the code and
 // the time of its name; files this program did not name, or not in their day's folder, are left alone.
-TEST_F(NhanThu, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
+TEST_F(VideoDoDang, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
     const QDateTime gio = QDateTime::currentDateTime().addSecs(-30);
     const QString mat = kho->duongDanVideoMoi("SPXVN7001", gio, false);
     ASSERT_TRUE(taoVideo(mat, 2));
@@ -292,7 +292,7 @@ TEST_F(NhanThu, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
 
 // Two cut-short recordings of one code, the second after a restart: each is paired with its own file, and
 // the closing lines written at the next start close them both.
-TEST_F(NhanThu, TwoInterruptedRecordingsOfOneCodeEachGetTheirOwnFile) {
+TEST_F(VideoDoDang, TwoInterruptedRecordingsOfOneCodeEachGetTheirOwnFile) {
     const QString dau = batDau("LAPLAI", "", false, 2, false, 40);
     khoiDongLai();
     const QString sau = batDau("LAPLAI", "", false, 3);
@@ -309,7 +309,7 @@ TEST_F(NhanThu, TwoInterruptedRecordingsOfOneCodeEachGetTheirOwnFile) {
 // The next parcel's recording starts as soon as the camera lets go of the last one, whose record and
 // "rec_finish" (or "rec_hong") are written behind it: the last one's closing line comes after the next one's
 // "rec_start". Whatever line a crash leaves last, a recording is unfinished exactly when no line closed it.
-TEST(NhanThuThuTu, AClosingLineAfterTheNextStartStillClosesItsRecording) {
+TEST(VideoDoDangThuTu, AClosingLineAfterTheNextStartStillClosesItsRecording) {
     const struct {
         const char* ten;
         std::vector<std::pair<const char*, const char*>> dong;  // event, code

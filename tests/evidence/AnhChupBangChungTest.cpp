@@ -9,13 +9,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "KorvanePackApp.h"
 #include "common/CumThu.h"
 #include "common/KhungTrongCuaSo.h"
-#include "shell/BangMau.h"
-#include "shell/GiaoDien.h"
-#include "shell/KhungChinh.h"
-#include "shell/NhanMau.h"
-#include "evidence/DangKyManHinh.h"
 #include "evidence/HoSoBangChung.h"
 #include "evidence/MaMay.h"
 #include "evidence/ManHinhDoiSoat.h"
@@ -24,6 +20,10 @@
 #include "evidence/NhanGiuCuoi.h"
 #include "evidence/TrinhPhatVideo.h"
 #include "evidence/VideoThu.h"
+#include "shell/BangMau.h"
+#include "shell/GiaoDien.h"
+#include "shell/KhungChinh.h"
+#include "shell/NhanMau.h"
 #include "store/DinhDangISO.h"
 #include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
@@ -136,7 +136,7 @@ TEST(AnhChup, TraCuuVaDoiSoat) {
         cum.trangThai.datSoVideo(static_cast<int>(cum.kho->videoTheoId().size()));
         QWidget cuaSo;
         auto* khung = khungTrongCuaSo(cuaSo, *cum.caiDat, cum.trangThai);
-        DangKyManHinh::dangKy(*khung);
+        KorvanePackApp::dangKyManHinh(*khung, DongHo::heThong());
         cum.trangThai.datDieuPhoi(cum.cumDieuPhoi);
         cuaSo.resize(1440, 900);
         cuaSo.show();
@@ -198,7 +198,7 @@ TEST(AnhChup, ChiTietTraCuuVuaCuaSoHep) {
     cum.trangThai.datKho(cum.kho);
     QWidget cuaSo;
     auto* khung = khungTrongCuaSo(cuaSo, *cum.caiDat, cum.trangThai);
-    DangKyManHinh::dangKy(*khung);
+    KorvanePackApp::dangKyManHinh(*khung, DongHo::heThong());
     cum.trangThai.datDieuPhoi(cum.cumDieuPhoi);
     cuaSo.resize(1440, 900);
     cuaSo.show();
@@ -263,7 +263,7 @@ TEST(AnhChup, DoiSoatSoDienThoaiHienDu) {
     cum.trangThai.datKho(cum.kho);
     QWidget cuaSo;
     auto* khung = khungTrongCuaSo(cuaSo, *cum.caiDat, cum.trangThai);
-    DangKyManHinh::dangKy(*khung);
+    KorvanePackApp::dangKyManHinh(*khung, DongHo::heThong());
     cum.trangThai.datDieuPhoi(cum.cumDieuPhoi);
     // As the program's window, which has a minimum of its own rather than its screens' widest.
     cuaSo.setMinimumSize(1100, 700);

@@ -14,13 +14,14 @@
 
 #include "common/CumThu.h"
 #include "common/VuaCuaSoNhoNhat.h"
-#include "shell/GiaoDien.h"
-#include "shell/BangMau.h"
-#include "shell/NhanCatCuoi.h"
-#include "shell/NhanMau.h"
+#include "core/BoSuaBanGhi.h"
 #include "evidence/ManHinhDoiSoat.h"
 #include "evidence/ThanhThongKe.h"
 #include "gia/store/DongHoGia.h"
+#include "shell/BangMau.h"
+#include "shell/GiaoDien.h"
+#include "shell/NhanCatCuoi.h"
+#include "shell/NhanMau.h"
 #include "store/KhoDuLieu.h"
 
 namespace {

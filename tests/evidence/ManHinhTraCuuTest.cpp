@@ -3,39 +3,40 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QImage>
-#include <QVBoxLayout>
-#include <QScrollBar>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
 #include <set>
 
+#include "KorvanePackApp.h"
 #include "common/CumThu.h"
 #include "common/KhungTrongCuaSo.h"
 #include "common/VuaCuaSoNhoNhat.h"
+#include "evidence/ManHinhTraCuu.h"
+#include "evidence/TrinhPhatVideo.h"
+#include "evidence/VeDongKetQua.h"
+#include "evidence/VideoThu.h"
+#include "gia/evidence/MoTepGhiLai.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungBo.h"
 #include "shell/KhungChinh.h"
 #include "shell/NhanMau.h"
-#include "evidence/DangKyManHinh.h"
-#include "evidence/ManHinhTraCuu.h"
-#include "gia/evidence/MoTepGhiLai.h"
-#include "evidence/TrinhPhatVideo.h"
-#include "evidence/VeDongKetQua.h"
-#include "evidence/VideoThu.h"
+#include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
 #include "store/TienIch.h"
 
@@ -578,7 +579,7 @@ TEST(TraCuu, MoManHinhThiOTimCoBanPhim) {
     cum.trangThai.datKho(cum.kho);
     QWidget cuaSo;
     auto* khung = khungTrongCuaSo(cuaSo, *cum.caiDat, cum.trangThai);
-    DangKyManHinh::dangKy(*khung);
+    KorvanePackApp::dangKyManHinh(*khung, DongHo::heThong());
     cum.trangThai.datDieuPhoi(cum.cumDieuPhoi);
     cuaSo.resize(1280, 720);
     cuaSo.show();

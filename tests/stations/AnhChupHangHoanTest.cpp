@@ -12,6 +12,7 @@
 
 #include "common/CumThu.h"
 #include "common/KhungTrongCuaSo.h"
+#include "core/BoSuaBanGhi.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungChinh.h"
