@@ -41,6 +41,7 @@ TEST(ODiaCham, ALabelStartsItsRecordingWithoutWaitingForASync) {
     ASSERT_TRUE(c.choDangGhi(true));
     ASSERT_TRUE(daChoKhiBatDau);
     EXPECT_EQ(*daChoKhiBatDau, 0) << "syncs the start of the recording waited for";
+    c.kho->nhatKy().choGhiXong();  // the start's line goes to the journal's writer, which may not have reached it
     EXPECT_GE(LoiNhapXuatGia::soLanDongBoCham(), 1) << "the start's journal line is synced all the same";
 
     const auto bg = dungSauGiayRuoi(dp);
