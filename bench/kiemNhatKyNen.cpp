@@ -17,6 +17,7 @@
 
 #include "DoDungGui.h"
 #include "admin/MucPhanMem.h"
+#include "store/DongNhatKy.h"
 #include "store/KhoDuLieu.h"
 #include "store/TienIch.h"
 
@@ -36,9 +37,9 @@ qint64 vietNam(const QString& duongDan) {
     qint64 soDong = 0;
     const auto them = [&](const std::string& ts, const char* suKien, nlohmann::json chiTiet) {
         nlohmann::json j = {{"ts", ts}, {"event", suKien}, {"detail", std::move(chiTiet)}, {"prev", truoc}};
-        truoc = bam(NhatKy::tuanTuHoa(j.dump()));
+        truoc = bam(DongNhatKy::tuanTuHoa(j.dump()));
         j["hash"] = truoc;
-        khoi += NhatKy::tuanTuHoa(j.dump());
+        khoi += DongNhatKy::tuanTuHoa(j.dump());
         khoi += '\n';
         ++soDong;
     };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "store/DongNhatKy.h"
 #include "store/KhoDuLieu.h"
 #include "store/TepDongJson.h"
 #include "store/TienIch.h"
@@ -44,9 +45,9 @@ int main() {
                               {"kind", "pack"},
                               {"file", "/home/kho/videos/2026/12/10/GHN" + std::to_string(i) + ".mp4"}}},
                             {"prev", truoc}};
-        truoc = bam(NhatKy::tuanTuHoa(j.dump()));
+        truoc = bam(DongNhatKy::tuanTuHoa(j.dump()));
         j["hash"] = truoc;
-        noiDung += NhatKy::tuanTuHoa(j.dump());
+        noiDung += DongNhatKy::tuanTuHoa(j.dump());
         noiDung += '\n';
     }
     TepDongJson::ghiNguyenTu(kho.nhatKy().duongDan(), QByteArrayView(noiDung.data(), qsizetype(noiDung.size())));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "store/DongNhatKy.h"
 #include "store/KhoDuLieu.h"
 #include "store/TepDongJson.h"
 
@@ -39,7 +40,7 @@ int main() {
                             {"detail", chiTiet},
                             {"prev", std::string(64, 'b')},
                             {"hash", std::string(64, 'c')}};
-        noiDung += NhatKy::tuanTuHoa(j.dump());
+        noiDung += DongNhatKy::tuanTuHoa(j.dump());
         noiDung += '\n';
     }
     TepDongJson::ghiNguyenTu(kho.nhatKy().duongDan(), QByteArrayView(noiDung.data(), qsizetype(noiDung.size())));

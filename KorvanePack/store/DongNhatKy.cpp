@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "store/DocJson.h"
-#include "store/NhatKy.h"
 
 namespace {
 
@@ -209,5 +208,16 @@ std::optional<std::string> DongNhatKy::tuanTuKhongBam() {
     } catch (const json::exception&) {
         return std::nullopt;
     }
-    return NhatKy::tuanTuHoa(ra);
+    return tuanTuHoa(ra);
+}
+
+std::string DongNhatKy::tuanTuHoa(const std::string& jsonDump) {
+    // nlohmann sorts keys but writes "/" plainly; the journal's form escapes it.
+    std::string ra;
+    ra.reserve(jsonDump.size() + 16);
+    for (const char c : jsonDump) {
+        if (c == '/') ra += '\\';
+        ra += c;
+    }
+    return ra;
 }

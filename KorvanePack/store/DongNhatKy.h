@@ -36,6 +36,10 @@ public:
         }
     }
 
+    // The sorted, slash-escaped serialisation of a line's object: what the journal writes and what it hashes
+    // (without "hash"). Kept here, beside the reading rule, so the writer and every reader share one form.
+    static std::string tuanTuHoa(const std::string& jsonDump);
+
     // The text under khoa, or none when it is missing or not text.
     const std::string* chu(const char* khoa) const;
     // The object without "hash", serialised as the journal hashes it (sorted keys, compact, "/" escaped); none

@@ -102,17 +102,6 @@ void NhatKy::doiThuMuc(const QString& thuMucData) {
     napVanTayCuoi();
 }
 
-std::string NhatKy::tuanTuHoa(const std::string& jsonDump) {
-    // nlohmann sorts keys but writes "/" plainly; the journal's form escapes it.
-    std::string ra;
-    ra.reserve(jsonDump.size() + 16);
-    for (const char c : jsonDump) {
-        if (c == '/') ra += '\\';
-        ra += c;
-    }
-    return ra;
-}
-
 // An event as it is sent: everything of its line but the link to the line before, which only the writer knows;
 // or why it is not written.
 struct NhatKy::DongCho {
@@ -197,9 +186,9 @@ void NhatKy::ghiTrenHang(const DongCho& d) {
     const QString truoc = vanTayDongTruoc();
     try {
         nlohmann::json dong = {{"ts", d.ts}, {"event", d.suKien}, {"detail", d.chiTiet}, {"prev", truoc.toStdString()}};
-        const QString bam = bamHex(tuanTuHoa(dong.dump()));
+        const QString bam = bamHex(DongNhatKy::tuanTuHoa(dong.dump()));
         dong["hash"] = bam.toStdString();
-        std::string chuoi = tuanTuHoa(dong.dump());
+        std::string chuoi = DongNhatKy::tuanTuHoa(dong.dump());
         chuoi += '\n';
         TepDongJson::taoThuMuc(thuMucData_);
         TepDongJson::noiDong(duongDan_, QByteArrayView(chuoi.data(), qsizetype(chuoi.size())), laDongNhatKy);

@@ -310,10 +310,10 @@ TEST(NhatKy, DongLongQuaSauLaDongGay) {
                             {"detail", {{"d", nlohmann::json::parse(longNhau(sau))}}},
                             {"prev", truoc}};
         j["hash"] =
-            QCryptographicHash::hash(QByteArray::fromStdString(NhatKy::tuanTuHoa(j.dump())), QCryptographicHash::Sha256)
+            QCryptographicHash::hash(QByteArray::fromStdString(DongNhatKy::tuanTuHoa(j.dump())), QCryptographicHash::Sha256)
                 .toHex()
                 .toStdString();
-        return QByteArray::fromStdString(NhatKy::tuanTuHoa(j.dump()));
+        return QByteArray::fromStdString(DongNhatKy::tuanTuHoa(j.dump()));
     };
     struct {
         const char* ten;
