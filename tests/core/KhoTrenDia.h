@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -32,8 +33,8 @@ inline std::vector<BanGhiVideo> banGhi(const KhoDuLieu& kho) {
     return ds;
 }
 
-// The journal's lines of one event, in order.
-inline std::vector<nlohmann::json> suKien(const KhoDuLieu& kho, const std::string& ten) {
+// The journal's lines of the events named, in the order they stand in the file.
+inline std::vector<nlohmann::json> suKienTheoThuTu(const KhoDuLieu& kho, const std::vector<std::string>& ten) {
     std::vector<nlohmann::json> ds;
     kho.nhatKy().choGhiXong();
     QFile f(kho.nhatKy().duongDan());
@@ -41,9 +42,14 @@ inline std::vector<nlohmann::json> suKien(const KhoDuLieu& kho, const std::strin
     for (const auto& dong : f.readAll().split('\n')) {
         if (dong.isEmpty()) continue;
         auto j = nlohmann::json::parse(dong.toStdString());
-        if (j["event"] == ten) ds.push_back(j);
+        if (std::find(ten.begin(), ten.end(), j["event"]) != ten.end()) ds.push_back(j);
     }
     return ds;
+}
+
+// The journal's lines of one event, in order.
+inline std::vector<nlohmann::json> suKien(const KhoDuLieu& kho, const std::string& ten) {
+    return suKienTheoThuTu(kho, {ten});
 }
 
 }  // namespace kho_tren_dia

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,18 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// One order per (id, shipping code), as a sync would have put them in the store.
+void themDon(cum_thu::Cum& c, std::initializer_list<std::pair<const char*, const char*>> don) {
+    for (const auto& [id, ma] : don) {
+        DonHang d;
+        d.id = id;
+        d.orderNumber = QStringLiteral("#") + id;
+        d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
+        d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
+        c.kho->capNhatDon(d);
+    }
+}
 
 // The recording runs past its minimum length, then is stopped: its record, or none when the save failed or hung.
 std::optional<BanGhiVideo> dungSauGiayRuoi(BoDieuPhoi& dp) {
@@ -55,14 +69,7 @@ TEST(ODiaCham, ALabelStartsItsRecordingWithoutWaitingForASync) {
 TEST(ODiaCham, TheNextLabelIsFilmedWhileTheLastParcelIsStillBeingSaved) {
     cum_thu::Cum c;
     LoiNhapXuatGia::TrongPhamVi tat;
-    for (const auto& [id, ma] : {std::pair{"8101", "SPXSAU01"}, std::pair{"8102", "SPXSAU02"}}) {
-        DonHang d;
-        d.id = id;
-        d.orderNumber = QStringLiteral("#") + id;
-        d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
-        d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
-        c.kho->capNhatDon(d);
-    }
+    themDon(c, {{"8101", "SPXSAU01"}, {"8102", "SPXSAU02"}});
     BoDieuPhoi& dp = c.taoDieuPhoi();
     ASSERT_TRUE(c.moCamera());
     std::vector<BanGhiVideo> daLuu;
@@ -106,14 +113,7 @@ TEST(ODiaCham, TheNextLabelIsFilmedWhileTheLastParcelIsStillBeingSaved) {
 TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
     cum_thu::Cum c;
     LoiNhapXuatGia::TrongPhamVi tat;
-    for (const auto& [id, ma] : {std::pair{"8201", "SPXGUI01"}, std::pair{"8202", "SPXGUI02"}}) {
-        DonHang d;
-        d.id = id;
-        d.orderNumber = QStringLiteral("#") + id;
-        d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
-        d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
-        c.kho->capNhatDon(d);
-    }
+    themDon(c, {{"8201", "SPXGUI01"}, {"8202", "SPXGUI02"}});
     BoDieuPhoi& dp = c.taoDieuPhoi();
     ASSERT_TRUE(c.moCamera());
     ASSERT_TRUE(QDir(c.kho->thuMucBanGhiVideo()).entryList({QStringLiteral("*.jsonl")}, QDir::Files).isEmpty())
@@ -148,13 +148,17 @@ TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
     ASSERT_EQ(banGhi.size(), 2u);
     EXPECT_EQ(banGhi[0].code, QStringLiteral("SPXGUI01"));
     EXPECT_EQ(banGhi[1].code, QStringLiteral("SPXGUI02"));
+    // B's start may be written before or after A's finish (A's save runs beside B's start); every reader pairs the
+    // lines by code. What holds: each start before its own finish, starts and finishes each in the desk's order.
     std::vector<std::string> thuTu;
-    for (const auto& j : kho_tren_dia::suKien(*c.kho, "rec_start"))
-        thuTu.push_back("start " + j["detail"]["code"].get<std::string>());
-    for (const auto& j : kho_tren_dia::suKien(*c.kho, "rec_finish"))
-        thuTu.push_back("finish " + j["detail"]["code"].get<std::string>());
-    EXPECT_EQ(thuTu,
-              (std::vector<std::string>{"start SPXGUI01", "start SPXGUI02", "finish SPXGUI01", "finish SPXGUI02"}));
+    for (const auto& j : kho_tren_dia::suKienTheoThuTu(*c.kho, {"rec_start", "rec_finish"}))
+        thuTu.push_back(j["event"].get<std::string>() + " " + j["detail"]["code"].get<std::string>());
+    const auto viTri = [&](const char* dong) { return std::find(thuTu.begin(), thuTu.end(), dong) - thuTu.begin(); };
+    ASSERT_EQ(thuTu.size(), 4u);
+    EXPECT_LT(viTri("rec_start SPXGUI01"), viTri("rec_finish SPXGUI01")) << ::testing::PrintToString(thuTu);
+    EXPECT_LT(viTri("rec_start SPXGUI02"), viTri("rec_finish SPXGUI02")) << ::testing::PrintToString(thuTu);
+    EXPECT_LT(viTri("rec_start SPXGUI01"), viTri("rec_start SPXGUI02")) << ::testing::PrintToString(thuTu);
+    EXPECT_LT(viTri("rec_finish SPXGUI01"), viTri("rec_finish SPXGUI02")) << ::testing::PrintToString(thuTu);
     EXPECT_TRUE(c.kho->nhatKy().kiemTra().ok);
     EXPECT_TRUE(NhanVideoDoDang::timTrongNhatKy(c.kho->nhatKy()).isEmpty());
 }
