@@ -530,20 +530,28 @@ void tiepTheo() {
         for (int i = 1; i <= kSoDon; ++i) {
             if (i > 1) choDen([] { return false; }, 1500);  // past the minimum length
             const auto luuTruoc = dp.banGhiVuaLuu() ? dp.banGhiVuaLuu()->id : QString();
-            DoDungGui doDung;
+            qint64 lonNhat = 0;
             const int64_t t0 = DuongNhan::bayGio();
-            dp.nhapMaTay(QStringLiteral("TIEP-%1").arg(i));
-            // What the old writer still takes after the stop began is not the next recording's.
+            {
+                DoDungGui doDung;
+                dp.nhapMaTay(QStringLiteral("TIEP-%1").arg(i));
+                doDung.ghiNhan();
+                doDung.dung();
+                lonNhat = doDung.lonNhat();
+            }
+            // What the old writer still takes after the stop began is not the next recording's. This wait on the
+            // camera's queue is the bench's own and holds the GUI thread, which the program never does: it is
+            // left out of the stall.
             e->hangDoi().guiDongBo([] {});
             khungDau = 0;
-            doDung.ghiNhan();
+            DoDungGui doDung;
             const bool coKhung = choDen([&] { return khungDau.load() != 0; }, 30000);
             choDen([&] { return dp.banGhiVuaLuu() && dp.banGhiVuaLuu()->id != luuTruoc; }, 30000);
             choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::dangQuay; }, 30000);
             doDung.ghiNhan();
             doDung.dung();
             qint64& o = dung[i == 1 ? 1 : 2];
-            o = std::max(o, doDung.lonNhat());
+            o = std::max({o, lonNhat, doDung.lonNhat()});
             if (!coKhung) continue;
             const double dau = DuongNhan::giay(t0, khungDau.load());
             tongDau += dau;
