@@ -86,6 +86,7 @@ KorvanePackApp::KorvanePackApp(CanhNen canhNen) : canhNen_(std::move(canhNen)) {
         const QString tb = thuMucThietBi();
         dv.docQuyenCamera = [tb] { return QuyenCamera::doc(tb); };
     }
+    dv.dongHo = canhNen_.dongHo;
     dv.taoDieuPhoi = [this](KhoDuLieu& kho, CaiDat& caiDat) {
         std::unique_ptr<CameraEngine> camera =
             canhNen_.taoCamera ? canhNen_.taoCamera() : std::make_unique<CameraEngine>();

@@ -1006,7 +1006,7 @@ TEST_F(BoDieuPhoiTest, MatDongBatDauQuayThiVideoVanDuocNhanLaiMotLan) {
         lai.napTatCa(8);
         lai.nhatKy().napVanTayCuoi();
         lai.nhatKy().ghi(QStringLiteral("app_start"));
-        const auto kq = NhanVideoDoDang::chay(lai, QStringLiteral("Shop"));
+        const auto kq = NhanVideoDoDang::chay(lai, dongHo, QStringLiteral("Shop"));
         EXPECT_EQ(kq.soKhongDong, lan == 0 ? 1 : 0) << lan;
         EXPECT_EQ(kq.soGiu + kq.soHong + kq.soLoi, 0) << lan;
         ASSERT_EQ(lai.videoTheoId().size(), 1) << lan;

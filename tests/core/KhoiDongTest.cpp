@@ -14,6 +14,7 @@
 #include "gia/core/CameraGia.h"
 #include "gia/core/SaoLuuGia.h"
 #include "gia/core/TiengBaoGhiLai.h"
+#include "gia/store/DongHoGia.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
 #include "store/KhoDuLieu.h"
@@ -249,6 +250,33 @@ TEST(KhoiDong, DonDepDemLaiVideoChiKhiCoTepBiXoa) {
         EXPECT_EQ(c.trangThai.soVideo(), coVideoCu ? 1 : 2) << coVideoCu;
         EXPECT_EQ(c.trangThai.kho()->videoTheoId().size(), coVideoCu ? 3 : 2);
     }
+}
+
+// A recording the last run left without a record is taken in with an id of the clock start-up is handed, the
+// one the coordinator names its records by.
+TEST(KhoiDong, VideoQuayDoDuocDatTenTheoDongHoDuocGiao) {
+    KhoiDongTrongTienTrinh c;
+    c.kho.reset();
+    {
+        KhoDuLieu kho(c.caiDat->thuMucGoc());
+        ASSERT_FALSE(kho.moKho().has_value());
+        kho.napTatCa(8);
+        const QString tep = kho.duongDanVideoMoi("QUAYDO", QDateTime::currentDateTime(), false);
+        QProcess ff;
+        ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-t", "1", "-c:v",
+                            "libx264", "-preset", "ultrafast", tep});
+        ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    }
+    DongHoGia dongHo;
+    dongHo.datGioThuc(std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234'567'890'123)));
+    KhoiDong::DichVu dv;
+    dv.dongHo = &dongHo;
+    c.chayVoi(dv);
+    QStringList ids;
+    for (const BanGhiVideo& v : c.trangThai.kho()->videoTheoId())
+        if (v.code == QStringLiteral("QUAYDO")) ids << v.id;
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_TRUE(ids[0].startsWith("r_1234567890123_")) << ids[0].toStdString();
 }
 
 TEST(KhoiDong, SaoLuuGanVaoSauKhiLuuVaKhongGiuSaoLuu) {
