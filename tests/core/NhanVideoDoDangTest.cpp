@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "core/NhanVideoDoDang.h"
+#include "gia/store/DonVaoKho.h"
 #include "gia/store/DongHoGia.h"
 #include "store/BanGhiVideo.h"
 #include "store/DinhDangISO.h"
@@ -54,8 +55,7 @@ struct VideoDoDang : ::testing::Test {
         d.customerPhone = "0900000001";
         d.trackings.push_back(MaVanDon{"SPXVN7001", "SPX"});
         d.createdAt = d.updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        kho->ghiDon(d);
-        kho->capNhatDon(d);
+        donVaoKho(*kho, d);
     }
     // What a start does before this step: a fresh store on the folder, loaded, and its "app_start".
     void khoiDongLai() {

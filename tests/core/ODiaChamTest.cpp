@@ -7,8 +7,9 @@
 
 #include "LoiNhapXuatGia.h"
 #include "common/CumThu.h"
-#include "core/KhoTrenDia.h"
 #include "core/NhanVideoDoDang.h"
+#include "gia/store/DonVaoKho.h"
+#include "gia/store/KhoTrenDia.h"
 #include "store/TienIch.h"
 
 using namespace std::chrono_literals;
@@ -60,7 +61,7 @@ TEST(ODiaCham, TheNextLabelIsFilmedWhileTheLastParcelIsStillBeingSaved) {
         d.orderNumber = QStringLiteral("#") + id;
         d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
         d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
-        c.kho->capNhatDon(d);
+        donVaoKho(*c.kho, d);
     }
     BoDieuPhoi& dp = c.taoDieuPhoi();
     ASSERT_TRUE(c.moCamera());
@@ -111,7 +112,7 @@ TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
         d.orderNumber = QStringLiteral("#") + id;
         d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
         d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
-        c.kho->capNhatDon(d);
+        donVaoKho(*c.kho, d);
     }
     BoDieuPhoi& dp = c.taoDieuPhoi();
     ASSERT_TRUE(c.moCamera());
