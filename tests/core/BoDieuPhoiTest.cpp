@@ -1113,8 +1113,8 @@ TEST_F(BoDieuPhoiTest, CumDieuPhoiNoiCameraVaTiengBaoTheoCaiDat) {
     auto tiengThat = std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>());
     CameraEngine* cam = cameraThat.get();
     TiengBao* tieng = tiengThat.get();
-    CumDieuPhoi cum(*kho, *caiDat, std::move(cameraThat), std::move(tiengThat));
-    BoDieuPhoi& that = cum.dieuPhoi();
+    const auto cum = CumDieuPhoi::taoQuanh(*kho, *caiDat, std::move(cameraThat), std::move(tiengThat));
+    BoDieuPhoi& that = cum->dieuPhoi();
     EXPECT_FALSE(tieng->bat());
     EXPECT_FLOAT_EQ(tieng->amLuong(), 0.25f);
     EXPECT_FALSE(cam->dangChay());

@@ -174,8 +174,8 @@ TEST(KhoiDong, ChiChayMotLan) {
     dv.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::biTuChoi; };
     dv.in = [&](const QString& d) { dong << d; };
     dv.taoDieuPhoi = [](KhoDuLieu& kho, CaiDat& caiDat) {
-        return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                             std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+        return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                     std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
     };
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();
@@ -229,8 +229,8 @@ struct KhoiDongTrongTienTrinh : cum_thu::Cum {
         dv.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::biTuChoi; };
         dv.in = [this](const QString& d) { dong << d; };
         dv.taoDieuPhoi = [](KhoDuLieu& k, CaiDat& c) {
-            return std::make_shared<CumDieuPhoi>(k, c, std::make_unique<CameraEngine>(),
-                                                 std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+            return CumDieuPhoi::taoQuanh(k, c, std::make_unique<CameraEngine>(),
+                                         std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
         };
         kd = std::make_unique<KhoiDong>(trangThai, *caiDat, dv);
         kd->chay();
@@ -317,8 +317,8 @@ TEST(KhoiDong, SuaBanGhiPhatQuaCongTiengCuaCum) {
             if (canhRieng) return std::make_shared<CumDieuPhoi>(kho, caiDat, BoDieuPhoi::PhuThuoc{&camera, &ghiLai});
             auto ra = std::make_unique<DauRaAmThanhGia>();
             dauRa = ra.get();
-            return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                                 std::make_unique<TiengBao>(std::move(ra)));
+            return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                         std::make_unique<TiengBao>(std::move(ra)));
         };
         KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
         kd.chay();
@@ -364,8 +364,8 @@ TEST(KhoiDong, MoCameraDocCaiDatLucHetHen) {
         }
     };
     dv.taoDieuPhoi = [](KhoDuLieu& kho, CaiDat& caiDat) {
-        return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                             std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+        return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                     std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
     };
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();
