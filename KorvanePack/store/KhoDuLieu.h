@@ -52,8 +52,6 @@ public:
     QString thuMucDon() const;          // "data/orders"
     QString thuMucBanGhiVideo() const;  // "data/recordings"
     QString thuMucVideo() const;        // "videos"
-    static QString tienToDon() { return QStringLiteral("orders-"); }
-    static QString tienToVideo() { return QStringLiteral("recordings-"); }
 
     // Takes the data folder's lock. Absent on success; otherwise the Vietnamese text that start-up shows
     // before it stops. Every write takes the lock first and refuses when another process holds it.
@@ -111,7 +109,6 @@ public:
     std::optional<QString> thuGhi();
 
     QList<DonHang> timDon(const QString& tuKhoa, int gioiHan) const;
-    static bool khopTuKhoa(const DonHang& don, const QString& maChuan, const QString& chuThuong);
 
     // Each file is named in the list "data/.don-dep.jsonl" (synced) before it is removed, and the run's "cleanup"
     // event carries the run's id ("lan"); the list goes once the event is written. A run cut short by a crash
@@ -119,14 +116,17 @@ public:
     // unless the journal already has that run's event: every removed file is journalled exactly once.
     KetQuaDonDep donDepVideoCu(int soNgayGiu);
     QString tepDanhSachDonDep() const;  // "data/.don-dep.jsonl"
-    // The shortest retention that cleanup acts on; anything shorter is a damaged setting.
-    static constexpr int soNgayGiuToiThieu = 7;
 
     // The journal "data/app.log.jsonl", written under the store's folder lock.
     NhatKy& nhatKy() { return nhatKy_; }
     const NhatKy& nhatKy() const { return nhatKy_; }
 
 private:
+    static QString tienToDon() { return QStringLiteral("orders-"); }
+    static QString tienToVideo() { return QStringLiteral("recordings-"); }
+    // The shortest retention that cleanup acts on; anything shorter is a damaged setting.
+    static constexpr int soNgayGiuToiThieu = 7;
+    static bool khopTuKhoa(const DonHang& don, const QString& maChuan, const QString& chuThuong);
     // Indexes one order in place of its previous line: the orders synced so far, kept in memory when the new
     // folder could not take them.
     void capNhatDon(const DonHang& don);
