@@ -86,12 +86,13 @@ KorvanePackApp::KorvanePackApp(CanhNen canhNen) : canhNen_(std::move(canhNen)) {
         const QString tb = thuMucThietBi();
         dv.docQuyenCamera = [tb] { return QuyenCamera::doc(tb); };
     }
+    dv.dongHo = canhNen_.dongHo;
     dv.taoDieuPhoi = [this](KhoDuLieu& kho, CaiDat& caiDat) {
         std::unique_ptr<CameraEngine> camera =
             canhNen_.taoCamera ? canhNen_.taoCamera() : std::make_unique<CameraEngine>();
         auto tieng = std::make_unique<TiengBao>(canhNen_.taoDauRaAmThanh ? canhNen_.taoDauRaAmThanh() : nullptr);
-        return std::make_shared<CumDieuPhoi>(kho, caiDat, std::move(camera), std::move(tieng), canhNen_.dongHo,
-                                             canhNen_.henGio);
+        return CumDieuPhoi::taoQuanh(kho, caiDat, std::move(camera), std::move(tieng), canhNen_.dongHo,
+                                     canhNen_.henGio);
     };
     dv.taoDongBo = [this](KhoDuLieu& kho, CaiDat& caiDat) -> std::shared_ptr<CongDongBo> {
         BoDongBo::CauHinh cauHinh;

@@ -53,8 +53,6 @@ public:
     // Shows the window and schedules start-up, without entering the event loop.
     void hien();
 
-    // The root view of the window.
-    QWidget* manHinhGoc() const { return cuaSo_.get(); }
     KhungChinh* khungChinh() const { return khung_; }
     TrangThaiApp& trangThai() const { return *trangThai_; }
 

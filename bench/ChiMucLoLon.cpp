@@ -10,21 +10,25 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
 #include "DonThuong.h"
 #include "core/CaiDat.h"
 #include "gia/core/KhoKhoaBoNho.h"
+#include "gia/sources/NguonDonKichBan.h"
+#include "gia/store/DonVaoKho.h"
+#include "gia/store/DongHoGia.h"
+#include "nentang/BangNenTang.h"
 #include "sources/BoDongBo.h"
 #include "sources/HaravanClient.h"
 #include "sources/KiotVietClient.h"
-#include "gia/sources/NguonDonKichBan.h"
 #include "sources/NhanhClient.h"
 #include "sources/PancakeClient.h"
 #include "sources/SapoClient.h"
-#include "nentang/BangNenTang.h"
-#include "gia/store/DongHoGia.h"
 #include "store/KhoDuLieu.h"
 
 namespace {
@@ -100,23 +104,31 @@ struct Kho {
             QList<DonHang> ds;
             for (int i = 0; i < kDonTrongKho; ++i) ds << donThuong(QStringLiteral("cu-%1").arg(i), i);
             ghi.moKho();
-            ghi.ghiLoDon(ds);
+            ghi.ghiDonDaDoi(ghi.chupDon(), ds);
         }
         kho = std::make_unique<KhoDuLieu>(goc, &dongHo);
         kho->napTatCa(8);
-        // Every piece of the id table brought to within its share of half a batch of growing.
+        // Every piece of the id table brought to within its share of half a batch of growing, by one fetch: the
+        // pieces' room is counted here, since none of them grows on the way.
         const auto& bang = kho->donTheoId().cacDong();
         using Bang = std::decay_t<decltype(bang)>;
         const qsizetype bien = kLoLonNhat / 2 / Bang::kSoManh;
+        std::array<qsizetype, Bang::kSoManh> cho{};
+        for (int m = 0; m < Bang::kSoManh; ++m) cho[size_t(m)] = bang.choConLai(m) - bien;
         const auto conCho = [&] {
             for (int m = 0; m < Bang::kSoManh; ++m)
-                if (bang.choConLai(m) > bien) return true;
+                if (cho[size_t(m)] > 0) return true;
             return false;
         };
+        QList<DonHang> them;
         for (int i = 0; oDiemLon && conCho(); ++i) {
             const QString id = QStringLiteral("them-%1").arg(i);
-            if (bang.choConLai(Bang::manhCua(id)) > bien) kho->capNhatDon(donThuong(id, i));
+            if (cho[size_t(Bang::manhCua(id))] > 0) {
+                them << donThuong(id, i);
+                --cho[size_t(Bang::manhCua(id))];
+            }
         }
+        if (oDiemLon) donVaoKho(*kho, them);
         auto khoKhoa = std::make_shared<KhoKhoaBoNho>();
         khoKhoa->muc.insert(dichVuKhoaNguon(QStringLiteral("haravan"), QStringLiteral("token")), QStringLiteral("t"));
         caiDat = std::make_unique<CaiDat>(tam.path() + QStringLiteral("/korvane.ini"), khoKhoa);
@@ -157,12 +169,13 @@ void doMotLo(const char* ten, const std::function<QList<DonHang>()>& taoLo, bool
         giuNhanRoi = nhanRoi.xong();
     }
     {
-        // Reference: the same batch indexed in one go, where the GUI thread holds it whole.
+        // Reference: the same batch indexed in one go, where the GUI thread holds it whole; written beforehand, as
+        // the worker does.
         Kho k(oDiemLon);
-        const QList<DonHang> lo = taoLo();
+        LoDon lo = k.kho->ghiDonDaDoi(k.kho->chupDon(), taoLo());
         QElapsedTimer motLan;
         motLan.start();
-        for (const DonHang& d : lo) k.kho->capNhatDon(d);
+        k.kho->chiMucLo(lo, std::chrono::hours(1), std::numeric_limits<qsizetype>::max());
         giuMotLan = motLan.nsecsElapsed() / 1e6;
     }
     std::printf("%-44s %8.1f ms longest stall | reference: indexed in one go %8.1f ms, idle timer %5.1f ms\n", ten,

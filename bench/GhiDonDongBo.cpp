@@ -1,6 +1,6 @@
 // How long the desk's GUI thread is held while one sync writes 5,000 orders: the engine appends the
 // whole fetch from its worker thread with one sync to disk and only indexes on the GUI thread. Beside
-// it, the same orders written the plain way, order by order on the GUI thread, one fsync each.
+// it, the same orders put in the plain way, order by order on the GUI thread, one fsync each.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,10 +12,11 @@
 #include "DonThuong.h"
 #include "core/CaiDat.h"
 #include "gia/core/KhoKhoaBoNho.h"
-#include "sources/BoDongBo.h"
 #include "gia/sources/NguonDonKichBan.h"
-#include "nentang/BangNenTang.h"
+#include "gia/store/DonVaoKho.h"
 #include "gia/store/DongHoGia.h"
+#include "nentang/BangNenTang.h"
+#include "sources/BoDongBo.h"
 #include "store/KhoDuLieu.h"
 
 namespace {
@@ -83,15 +84,12 @@ int main(int argc, char** argv) {
     std::printf("  (%d timer ticks observed; %lld orders indexed)\n", soNhip,
                 static_cast<long long>(kho.donTheoId().size()));
 
-    // Reference: the same orders through the store one by one on the GUI thread.
+    // Reference: the same orders put in one by one on the GUI thread, each its own append, fsync and index.
     const QList<DonHang> ds = taoDon(2);
     QElapsedTimer tungDon;
     tungDon.start();
-    for (const DonHang& d : ds) {
-        kho.ghiDon(d);
-        kho.capNhatDon(d);
-    }
-    std::printf("%-52s %9.1f ms GUI-thread hold (%d orders)\n", "reference: ghiDon + capNhatDon order by order",
+    for (const DonHang& d : ds) donVaoKho(kho, d);
+    std::printf("%-52s %9.1f ms GUI-thread hold (%d orders)\n", "reference: one fetch per order",
                 tungDon.nsecsElapsed() / 1e6, kSoDon);
     std::printf("target: under 100 ms\n");
     return 0;

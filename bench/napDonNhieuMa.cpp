@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "gia/store/DonVaoKho.h"
 #include "store/KhoDuLieu.h"
 #include "store/TienIch.h"
 
@@ -77,7 +78,7 @@ int main() {
         cpuTotNhat = std::min(cpuTotNhat, giayCpu() - c0);
         if (lan == 0) dauTien = t;
         totNhat = std::min(totNhat, t);
-        soMaTimDuoc = kho.maToiId().size();
+        soMaTimDuoc = chiMucMa(kho).size();
     }
     std::printf("reference, read + simdjson parse:     %7.4f s (%zu trackings)\n", docVaPhanTich, soPhanTu);
     std::printf("reference, chuanHoaMa of every code:  %7.4f s (%lld characters)\n", chuanHoa,

@@ -75,7 +75,7 @@ void MucPhanMem::kiemTraNhatKy() {
     chuKetQua_->datMau(BangMau::mauChuPhu);
     chuKetQua_->show();
     QPointer<MucPhanMem> toi = this;
-    // With no store there is no journal that could be vouched for.
+    // The journal as long as it is now: what the desk appends while the worker reads is left to the next check.
     NhatKy::kiemTraNen(kho_.nhatKy().chupDeKiemTra(), this, [toi](NhatKy::KetQuaKiemTra kq) {
         if (!toi) return;
         const QString chu = chuKetQua(kq);

@@ -124,9 +124,6 @@ public:
     bool kiemTraPin(const QString& nhap) const;
     static QString bamPin(const QString& pin);
 
-    // Tells every view bound to the settings to look again (after credentials were written elsewhere).
-    void baoThayDoi() { emit thayDoi(); }
-
 signals:
     // Any change: a setting or a credential.
     void thayDoi();

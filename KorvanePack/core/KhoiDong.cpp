@@ -13,6 +13,7 @@
 #include "core/QuyenCamera.h"
 #include "core/TrangThaiApp.h"
 #include "store/BanGhiVideo.h"
+#include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
 
 KhoiDong::KhoiDong(TrangThaiApp& trangThai, CaiDat& caiDat, DichVu dichVu, QObject* parent)
@@ -101,7 +102,8 @@ void KhoiDong::chayCacBuoc() {
     // Recordings the last run left without a record, judged before the camera can start a new one. The
     // disk check's message, when the folder cannot be written, is the more urgent and replaces this one.
     in(QStringLiteral("nhận video quay dở"));
-    const NhanVideoDoDang::KetQua doDang = NhanVideoDoDang::chay(*kho, caiDat_.tenShop(), saoLuuXong);
+    const NhanVideoDoDang::KetQua doDang =
+        NhanVideoDoDang::chay(*kho, dv_.dongHo ? *dv_.dongHo : DongHo::heThong(), caiDat_.tenShop(), saoLuuXong);
     if (const int so = doDang.soGiu + doDang.soKhongDong; so > 0) trangThai_.datSoVideo(trangThai_.soVideo() + so);
     if (const auto tb = NhanVideoDoDang::thongBao(doDang); tb && dieuPhoi) dieuPhoi->datThongBao(*tb);
 

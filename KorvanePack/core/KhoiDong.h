@@ -12,6 +12,7 @@ class CaiDat;
 class CongDongBo;
 class CongSaoLuu;
 class CumDieuPhoi;
+class DongHo;
 class KhoDuLieu;
 
 // The start-up sequence: it builds the long-lived services in a fixed order (data store, recording
@@ -33,6 +34,8 @@ public:
         // The backup, which gets every record the coordinator saves.
         std::function<std::shared_ptr<CongSaoLuu>(KhoDuLieu&, CaiDat&)> taoSaoLuu;
         std::function<TrangThaiApp::QuyenCamera()> docQuyenCamera;
+        // The coordinator's clock, for the records start-up writes itself; the system's when none.
+        DongHo* dongHo = nullptr;
         // One console line; by default standard output, flushed line by line.
         std::function<void(const QString&)> in;
     };

@@ -167,7 +167,7 @@ QList<NhanVideoDoDang::DoDang> NhanVideoDoDang::timTrongNhatKy(const NhatKy& nha
     return docNhatKy(nhatKy).doDang;
 }
 
-NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const QString& tenShop,
+NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const DongHo& dongHo, const QString& tenShop,
                                               const std::function<void(const BanGhiVideo&)>& khiLuuXong) {
     KetQua kq;
     const NhatKyDoc nk = docNhatKy(kho.nhatKy());
@@ -200,7 +200,7 @@ NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const QString& ten
         }
 
         BanGhiVideo bg;
-        bg.id = BanGhiVideo::taoId(DongHo::heThong());
+        bg.id = BanGhiVideo::taoId(dongHo);
         bg.kind = dd.kind;
         bg.code = dd.ma;
         if (!dd.orderId.isEmpty()) {

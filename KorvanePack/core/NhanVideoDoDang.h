@@ -7,6 +7,7 @@
 #include <optional>
 
 struct BanGhiVideo;
+class DongHo;
 class KhoDuLieu;
 class NhatKy;
 
@@ -45,8 +46,9 @@ public:
     static QList<DoDang> timTrongNhatKy(const NhatKy& nhatKy);
 
     // Judges and records every unfinished recording whose file is found. `khiLuuXong` gets each record
-    // written, as the coordinator's after-save hook does.
-    static KetQua chay(KhoDuLieu& kho, const QString& tenShop,
+    // written, as the coordinator's after-save hook does. The records' ids take their time from dongHo, the
+    // coordinator's clock, as the ids of the records it writes itself do.
+    static KetQua chay(KhoDuLieu& kho, const DongHo& dongHo, const QString& tenShop,
                        const std::function<void(const BanGhiVideo&)>& khiLuuXong = {});
 
     // What the packer is told once after start-up; absent when nothing was found.

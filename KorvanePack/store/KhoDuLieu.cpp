@@ -113,14 +113,6 @@ QString KhoDuLieu::tepThangHienTai(const QString& thuMuc, const QString& tienTo)
     return tepThang(thuMuc, tienTo, thangHienTai());
 }
 
-QString KhoDuLieu::tepDonThangNay() const {
-    return tepThangHienTai(thuMucDon(), tienToDon());
-}
-
-QString KhoDuLieu::tepBanGhiThangNay() const {
-    return tepThangHienTai(thuMucBanGhiVideo(), tienToVideo());
-}
-
 KhoDuLieu::SoLuong KhoDuLieu::napTatCa(int soThang, int soNgayGiu) {
     luong_.kiem("KhoDuLieu::napTatCa");
     // A folder held by another process is still read, but nothing in it is created or repaired.
@@ -330,11 +322,6 @@ QStringList KhoDuLieu::tepDeNap(const QString& thuMuc, const QString& tienTo, in
     if (!damBaoKhoa())
         for (const QString& t : tep) TepDongJson::suaDuoi(t);
     return tep;
-}
-
-void KhoDuLieu::napDon(const QString& thuMuc, const QString& tienTo, int soTep) {
-    luong_.kiem("KhoDuLieu::napDon");
-    napTep(tepDeNap(thuMuc, tienTo, soTep), {});
 }
 
 namespace {
@@ -605,32 +592,6 @@ void KhoDuLieu::ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKie
             }
         },
         suKien, chiTiet, nguoiNhan, std::move(khiXong));
-}
-
-void KhoDuLieu::ghiDon(const DonHang& don) {
-    luong_.kiem("KhoDuLieu::ghiDon");
-    QByteArray dong;
-    try {
-        dong = don.thanhDong();
-    } catch (const std::exception& e) {
-        throw LoiTep(QStringLiteral("Không mã hoá được đơn hàng: ") + QString::fromUtf8(e.what()));
-    }
-    dong.append('\n');
-    ghiDong(dong, thuMucDon(), tienToDon());
-}
-
-void KhoDuLieu::ghiLoDon(const QList<DonHang>& cacDon) const {
-    if (cacDon.isEmpty()) return;
-    // The month is read before the batch is encoded, when the fetch is over: one that ran across midnight
-    // at a month's end belongs to the new month.
-    const QString tep = tepDonThangNay();
-    QByteArray lo;
-    for (const DonHang& d : cacDon) {
-        lo.append(LoDon::maHoa(d));
-        lo.append('\n');
-    }
-    TepDongJson::taoThuMuc(thuMucDon());
-    TepDongJson::noiDong(tep, lo);
 }
 
 LoDon::AnhKho KhoDuLieu::chupDon() const {

@@ -64,8 +64,8 @@ struct Cum {
         auto cam = std::make_unique<CameraEngine>(
             nenTang, BoGhiVideoGia::taoVoi(std::make_shared<BoGhiVideoGia::DieuKhien>()), DongHo::heThong());
         camera = cam.get();
-        cumDieuPhoi = std::make_shared<CumDieuPhoi>(*kho, *caiDat, std::move(cam),
-                                                    std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+        cumDieuPhoi = CumDieuPhoi::taoQuanh(*kho, *caiDat, std::move(cam),
+                                            std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
         dieuPhoi = &cumDieuPhoi->dieuPhoi();
     }
     ~Cum() {

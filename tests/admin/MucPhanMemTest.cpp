@@ -11,6 +11,7 @@
 #include "PhienBan.h"
 #include "admin/MucPhanMem.h"
 #include "common/ChoDen.h"
+#include "gia/store/DonVaoKho.h"
 #include "shell/BangMau.h"
 #include "shell/NhanMau.h"
 #include "store/KhoDuLieu.h"
@@ -41,7 +42,7 @@ TEST(MucPhanMem, SoLuongDocLaiKhiVeLai) {
     for (const char* id : {"a", "b"}) {
         DonHang d;
         d.id = id;
-        kho.capNhatDon(d);
+        donVaoKho(kho, d);
     }
     EXPECT_EQ(daNap->text(), "0 đơn · 0 video");  // the store is not observed
     the.show();
@@ -60,7 +61,7 @@ TEST(MucPhanMem, SoLuongDocLaiMoiLanVe) {
     EXPECT_EQ(daNap->text(), "0 đơn · 0 video");
     DonHang d;
     d.id = "c";
-    kho.capNhatDon(d);
+    donVaoKho(kho, d);
     the.grab();
     EXPECT_EQ(daNap->text(), "1 đơn · 0 video");
 }

@@ -168,7 +168,7 @@ TEST(KorvanePackApp, MaQuetNgaySauKhiMoManHinhKhongBaoGioMat) {
     u.ungDung->hien();
     TrangThaiApp& tt = u.ungDung->trangThai();
     ASSERT_TRUE(choDen([&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu(); }));
-    QWidget* cuaSo = u.ungDung->manHinhGoc();
+    QWidget* cuaSo = u.ungDung->khungChinh()->window();
     cuaSo->activateWindow();
     ASSERT_TRUE(choDen([&] { return cuaSo->isActiveWindow(); }));
     KhungChinh& khung = *u.ungDung->khungChinh();
@@ -271,7 +271,7 @@ TEST(KorvanePackApp, DongCuaSoCuaUngDungKhiDangQuayThiLuuXongMoiDong) {
     dp.quayKhongMa();
     ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 1; })) << dp.thongBao().value_or(QString()).toStdString();
 
-    QWidget* cuaSo = u.ungDung->manHinhGoc();
+    QWidget* cuaSo = u.ungDung->khungChinh()->window();
     ASSERT_TRUE(cuaSo->isVisible());
     EXPECT_FALSE(cuaSo->close());  // held open while the recording is saved
     EXPECT_TRUE(cuaSo->isVisible());

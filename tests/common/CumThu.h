@@ -61,7 +61,7 @@ struct Cum {
         auto tb = std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>());
         engine = cam.get();
         tieng = tb.get();
-        cumDieuPhoi = std::make_shared<CumDieuPhoi>(*kho, *caiDat, std::move(cam), std::move(tb));
+        cumDieuPhoi = CumDieuPhoi::taoQuanh(*kho, *caiDat, std::move(cam), std::move(tb));
         dieuPhoi = &cumDieuPhoi->dieuPhoi();
         return *dieuPhoi;
     }

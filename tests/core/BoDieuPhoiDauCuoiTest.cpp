@@ -18,6 +18,7 @@
 #include "gia/core/KhoKhoaBoNho.h"
 #include "gia/core/NenTangCameraGia.h"
 #include "gia/core/TiengBaoGhiLai.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
 
@@ -57,7 +58,7 @@ TEST(BoDieuPhoiDauCuoi, NhanGioLenQuayVaLuuBanGhiCoVanTay) {
     don.updatedAt = don.createdAt;
     don.customerName = "Cô Hạnh";
     don.trackings = {MaVanDon{kMa, QStringLiteral("SPX")}};
-    kho.capNhatDon(don);
+    donVaoKho(kho, don);
 
     CaiDat caiDat(thuMuc.filePath("caidat.ini"), std::make_shared<KhoKhoaBoNho>());
     caiDat.setGiayToiThieu(1);

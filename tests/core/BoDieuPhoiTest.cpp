@@ -13,22 +13,23 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "KhoTrenDia.h"
 #include "LoiNhapXuatGia.h"
 #include "core/BoDieuPhoi.h"
 #include "core/BoSuaBanGhi.h"
 #include "core/CaiDat.h"
 #include "core/CameraEngine.h"
-#include "gia/core/CameraGia.h"
 #include "core/CumDieuPhoi.h"
 #include "core/NhanVideoDoDang.h"
+#include "core/TiengBao.h"
+#include "gia/core/CameraGia.h"
 #include "gia/core/DauRaAmThanhGia.h"
 #include "gia/core/HenGioTay.h"
 #include "gia/core/KhoKhoaBoNho.h"
-#include "core/TiengBao.h"
 #include "gia/core/TiengBaoGhiLai.h"
 #include "gia/store/DoDungLuongGia.h"
+#include "gia/store/DonVaoKho.h"
 #include "gia/store/DongHoGia.h"
+#include "gia/store/KhoTrenDia.h"
 #include "store/KhoDuLieu.h"
 
 using namespace std::chrono_literals;
@@ -128,7 +129,7 @@ protected:
         d.customerPhone = QStringLiteral("0901234567");
         d.trackings = {MaVanDon{maVanDon, QStringLiteral("GHN")}};
         d.cancelledAt = huy;
-        kho->capNhatDon(d);
+        donVaoKho(*kho, d);
     }
     std::vector<BanGhiVideo> banGhiTrenDia() const { return kho_tren_dia::banGhi(*kho); }
     std::vector<nlohmann::json> nhatKy(const std::string& suKien) const { return kho_tren_dia::suKien(*kho, suKien); }
@@ -958,7 +959,7 @@ TEST_F(BoDieuPhoiTest, GhiBanGhiThatBaiGiuFileVaSerial) {
 // close() failing after a good fsync: the record is on disk, so it is published like any other.
 TEST_F(BoDieuPhoiTest, DongTepLoiSauFsyncVanCongBoBanGhi) {
     // The month file and the journal exist, so both lines go through an append.
-    QFile(kho->tepBanGhiThangNay()).open(QIODevice::WriteOnly);
+    QFile(kho_tren_dia::tepBanGhiThangNay(*kho, dongHo)).open(QIODevice::WriteOnly);
     kho->nhatKy().ghi(QStringLiteral("app_start"));
     LoiNhapXuatGia::TrongPhamVi tat;
     LoiNhapXuatGia::loiKhiDongTep(
@@ -1006,7 +1007,7 @@ TEST_F(BoDieuPhoiTest, MatDongBatDauQuayThiVideoVanDuocNhanLaiMotLan) {
         lai.napTatCa(8);
         lai.nhatKy().napVanTayCuoi();
         lai.nhatKy().ghi(QStringLiteral("app_start"));
-        const auto kq = NhanVideoDoDang::chay(lai, QStringLiteral("Shop"));
+        const auto kq = NhanVideoDoDang::chay(lai, dongHo, QStringLiteral("Shop"));
         EXPECT_EQ(kq.soKhongDong, lan == 0 ? 1 : 0) << lan;
         EXPECT_EQ(kq.soGiu + kq.soHong + kq.soLoi, 0) << lan;
         ASSERT_EQ(lai.videoTheoId().size(), 1) << lan;
@@ -1112,8 +1113,8 @@ TEST_F(BoDieuPhoiTest, CumDieuPhoiNoiCameraVaTiengBaoTheoCaiDat) {
     auto tiengThat = std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>());
     CameraEngine* cam = cameraThat.get();
     TiengBao* tieng = tiengThat.get();
-    CumDieuPhoi cum(*kho, *caiDat, std::move(cameraThat), std::move(tiengThat));
-    BoDieuPhoi& that = cum.dieuPhoi();
+    const auto cum = CumDieuPhoi::taoQuanh(*kho, *caiDat, std::move(cameraThat), std::move(tiengThat));
+    BoDieuPhoi& that = cum->dieuPhoi();
     EXPECT_FALSE(tieng->bat());
     EXPECT_FLOAT_EQ(tieng->amLuong(), 0.25f);
     EXPECT_FALSE(cam->dangChay());

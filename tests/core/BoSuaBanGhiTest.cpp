@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "KhoTrenDia.h"
 #include "core/BoSuaBanGhi.h"
 #include "gia/core/TiengBaoGhiLai.h"
-#include "store/BanGhiVideo.h"
 #include "gia/store/DoDungLuongGia.h"
 #include "gia/store/DongHoGia.h"
+#include "gia/store/KhoTrenDia.h"
+#include "store/BanGhiVideo.h"
 #include "store/KhoDuLieu.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "gia/core/CameraGia.h"
 #include "gia/core/SaoLuuGia.h"
 #include "gia/core/TiengBaoGhiLai.h"
+#include "gia/store/DongHoGia.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
 #include "store/KhoDuLieu.h"
@@ -173,8 +174,8 @@ TEST(KhoiDong, ChiChayMotLan) {
     dv.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::biTuChoi; };
     dv.in = [&](const QString& d) { dong << d; };
     dv.taoDieuPhoi = [](KhoDuLieu& kho, CaiDat& caiDat) {
-        return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                             std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+        return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                     std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
     };
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();
@@ -228,8 +229,8 @@ struct KhoiDongTrongTienTrinh : cum_thu::Cum {
         dv.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::biTuChoi; };
         dv.in = [this](const QString& d) { dong << d; };
         dv.taoDieuPhoi = [](KhoDuLieu& k, CaiDat& c) {
-            return std::make_shared<CumDieuPhoi>(k, c, std::make_unique<CameraEngine>(),
-                                                 std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+            return CumDieuPhoi::taoQuanh(k, c, std::make_unique<CameraEngine>(),
+                                         std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
         };
         kd = std::make_unique<KhoiDong>(trangThai, *caiDat, dv);
         kd->chay();
@@ -249,6 +250,33 @@ TEST(KhoiDong, DonDepDemLaiVideoChiKhiCoTepBiXoa) {
         EXPECT_EQ(c.trangThai.soVideo(), coVideoCu ? 1 : 2) << coVideoCu;
         EXPECT_EQ(c.trangThai.kho()->videoTheoId().size(), coVideoCu ? 3 : 2);
     }
+}
+
+// A recording the last run left without a record is taken in with an id of the clock start-up is handed, the
+// one the coordinator names its records by.
+TEST(KhoiDong, VideoQuayDoDuocDatTenTheoDongHoDuocGiao) {
+    KhoiDongTrongTienTrinh c;
+    c.kho.reset();
+    {
+        KhoDuLieu kho(c.caiDat->thuMucGoc());
+        ASSERT_FALSE(kho.moKho().has_value());
+        kho.napTatCa(8);
+        const QString tep = kho.duongDanVideoMoi("QUAYDO", QDateTime::currentDateTime(), false);
+        QProcess ff;
+        ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-t", "1", "-c:v",
+                            "libx264", "-preset", "ultrafast", tep});
+        ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    }
+    DongHoGia dongHo;
+    dongHo.datGioThuc(std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234'567'890'123)));
+    KhoiDong::DichVu dv;
+    dv.dongHo = &dongHo;
+    c.chayVoi(dv);
+    QStringList ids;
+    for (const BanGhiVideo& v : c.trangThai.kho()->videoTheoId())
+        if (v.code == QStringLiteral("QUAYDO")) ids << v.id;
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_TRUE(ids[0].startsWith("r_1234567890123_")) << ids[0].toStdString();
 }
 
 TEST(KhoiDong, SaoLuuGanVaoSauKhiLuuVaKhongGiuSaoLuu) {
@@ -289,8 +317,8 @@ TEST(KhoiDong, SuaBanGhiPhatQuaCongTiengCuaCum) {
             if (canhRieng) return std::make_shared<CumDieuPhoi>(kho, caiDat, BoDieuPhoi::PhuThuoc{&camera, &ghiLai});
             auto ra = std::make_unique<DauRaAmThanhGia>();
             dauRa = ra.get();
-            return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                                 std::make_unique<TiengBao>(std::move(ra)));
+            return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                         std::make_unique<TiengBao>(std::move(ra)));
         };
         KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
         kd.chay();
@@ -336,8 +364,8 @@ TEST(KhoiDong, MoCameraDocCaiDatLucHetHen) {
         }
     };
     dv.taoDieuPhoi = [](KhoDuLieu& kho, CaiDat& caiDat) {
-        return std::make_shared<CumDieuPhoi>(kho, caiDat, std::make_unique<CameraEngine>(),
-                                             std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+        return CumDieuPhoi::taoQuanh(kho, caiDat, std::make_unique<CameraEngine>(),
+                                     std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
     };
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();

@@ -308,8 +308,8 @@ TEST(KhungChinh, DongTrangThai) {
     // A data folder that cannot be written: the disk warning shows in the strip.
     c.caiDat->setThuMucGoc(c.thuMuc.filePath(QStringLiteral("caidat.ini")) + QStringLiteral("/khong-the"));
     auto khoHong = std::make_shared<KhoDuLieu>(c.caiDat->thuMucGoc());
-    auto cumHong = std::make_shared<CumDieuPhoi>(*khoHong, *c.caiDat, std::make_unique<CameraEngine>(),
-                                                 std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
+    auto cumHong = CumDieuPhoi::taoQuanh(*khoHong, *c.caiDat, std::make_unique<CameraEngine>(),
+                                         std::make_unique<TiengBao>(std::make_unique<DauRaAmThanhGia>()));
     BoDieuPhoi& dpHong = cumHong->dieuPhoi();
     TrangThaiApp tt2;
     KhungChinh khung2(*c.caiDat, tt2);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "core/NhanVideoDoDang.h"
+#include "gia/store/DonVaoKho.h"
+#include "gia/store/DongHoGia.h"
 #include "store/BanGhiVideo.h"
 #include "store/DinhDangISO.h"
 #include "store/DonHang.h"
@@ -53,8 +55,7 @@ struct VideoDoDang : ::testing::Test {
         d.customerPhone = "0900000001";
         d.trackings.push_back(MaVanDon{"SPXVN7001", "SPX"});
         d.createdAt = d.updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        kho->ghiDon(d);
-        kho->capNhatDon(d);
+        donVaoKho(*kho, d);
     }
     // What a start does before this step: a fresh store on the folder, loaded, and its "app_start".
     void khoiDongLai() {
@@ -95,7 +96,8 @@ TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     const QString luc = QString::fromUtf8(nhatKy()).section("\"ts\":\"", -1).section('"', 0, 0);
     khoiDongLai();
     QList<BanGhiVideo> daBao;
-    const auto kq = NhanVideoDoDang::chay(*kho, "Shop Thử", [&](const BanGhiVideo& v) { daBao << v; });
+    const auto kq =
+        NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử", [&](const BanGhiVideo& v) { daBao << v; });
     EXPECT_EQ(kq.soGiu, 1);
     EXPECT_EQ(kq.soHong, 0);
     EXPECT_EQ(kq.soLoi, 0);
@@ -141,7 +143,7 @@ TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     khoiDongLai();
     ASSERT_EQ(banGhiCua("SPXVN7001").size(), 1);
     const QByteArray truoc = nhatKy();
-    const auto lai = NhanVideoDoDang::chay(*kho, "Shop Thử");
+    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
     EXPECT_EQ(lai.soGiu + lai.soHong + lai.soLoi, 0);
     EXPECT_EQ(nhatKy(), truoc);
     EXPECT_EQ(NhanVideoDoDang::thongBao(lai), std::nullopt);
@@ -153,7 +155,7 @@ TEST_F(VideoDoDang, AnInterruptedReturnsVideoKeepsItsKind) {
     const QString duongDan = batDau("HOANLAI01", "", true);
     EXPECT_TRUE(QFileInfo(duongDan).fileName().startsWith("HOAN__HOANLAI01__"));
     khoiDongLai();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, "Shop Thử").soGiu, 1);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 1);
     const auto ds = banGhiCua("HOANLAI01");
     ASSERT_EQ(ds.size(), 1);
     EXPECT_EQ(ds[0].kind, "return");
@@ -162,13 +164,33 @@ TEST_F(VideoDoDang, AnInterruptedReturnsVideoKeepsItsKind) {
     EXPECT_TRUE(nhatKy().contains(R"("kind":"return","sha256")"));
 }
 
+// The ids of the records taken in carry the time of the clock handed in, the coordinator's, as the ids of the
+// records it writes at a stop do, whether the journal or only the file's name explained the recording.
+TEST_F(VideoDoDang, TheRecordsTakenInAreNamedByTheClockGiven) {
+    batDau("THEONHATKY", "", false, 2);
+    const QString theoTen = kho->duongDanVideoMoi("THEOTEN", QDateTime::currentDateTime(), false);
+    ASSERT_TRUE(taoVideo(theoTen, 2));
+    khoiDongLai();
+    DongHoGia dongHo;
+    const auto luc = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234'567'890'123));
+    dongHo.datGioThuc(luc);
+    const auto kq = NhanVideoDoDang::chay(*kho, dongHo, "Shop Thử");
+    EXPECT_EQ(kq.soGiu, 1);
+    EXPECT_EQ(kq.soKhongDong, 1);
+    for (const char* ma : {"THEONHATKY", "THEOTEN"}) {
+        const auto ds = banGhiCua(ma);
+        ASSERT_EQ(ds.size(), 1) << ma;
+        EXPECT_TRUE(ds[0].id.startsWith("r_1234567890123_")) << ds[0].id.toStdString();
+    }
+}
+
 // A file cut before its first fragment does not play: "rec_hong" as at a stop, no record, the file kept,
 // and a later start does not judge it again.
 TEST_F(VideoDoDang, AFileTooShortToPlayGetsRecHongAndStays) {
     const QString duongDan = batDau("SPXNGAN", "7001", false, 3, true);
     const qint64 co = QFileInfo(duongDan).size();
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
     EXPECT_EQ(kq.soGiu, 0);
     EXPECT_EQ(kq.soHong, 1);
     EXPECT_TRUE(banGhiCua("SPXNGAN").isEmpty());
@@ -183,7 +205,7 @@ TEST_F(VideoDoDang, AFileTooShortToPlayGetsRecHongAndStays) {
 
     khoiDongLai();
     const QByteArray truoc = nhatKy();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, "Shop Thử").soHong, 0);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soHong, 0);
     EXPECT_EQ(nhatKy(), truoc);
 }
 
@@ -232,7 +254,7 @@ TEST_F(VideoDoDang, OnlyFilesOfUnfinishedRecordingsAreTakenIn) {
     EXPECT_EQ(ma, (QStringList{"COBANGHI", "QUACU", "DUNGLOI"}));
 
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
     EXPECT_EQ(kq.soGiu, 1);
     // The file named long before QUACU's line is that line's no more than LANGOAI's is anyone's: both are
     // files no journal line explains.
@@ -265,7 +287,7 @@ TEST_F(VideoDoDang, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
     ASSERT_TRUE(QFile(hong).open(QIODevice::WriteOnly));
 
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
     EXPECT_EQ(kq.soGiu, 0);
     EXPECT_EQ(kq.soKhongDong, 2);
     EXPECT_EQ(kq.soHong, 1);
@@ -285,7 +307,7 @@ TEST_F(VideoDoDang, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
               "trong thư mục videos.");
 
     khoiDongLai();
-    const auto lai = NhanVideoDoDang::chay(*kho, "Shop Thử");
+    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
     EXPECT_EQ(lai.soKhongDong + lai.soGiu + lai.soHong + lai.soLoi, 0);
     EXPECT_EQ(kho->videoTheoId().size(), 2);
 }
@@ -297,13 +319,13 @@ TEST_F(VideoDoDang, TwoInterruptedRecordingsOfOneCodeEachGetTheirOwnFile) {
     khoiDongLai();
     const QString sau = batDau("LAPLAI", "", false, 3);
     khoiDongLai();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, "Shop Thử").soGiu, 2);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 2);
     QMap<QString, qint64> giay;
     for (const BanGhiVideo& v : banGhiCua("LAPLAI")) giay[v.filePath] = v.durationSec;
     EXPECT_EQ(giay, (QMap<QString, qint64>{{dau, 2}, {sau, 3}}));
     khoiDongLai();
     EXPECT_TRUE(NhanVideoDoDang::timTrongNhatKy(kho->nhatKy()).isEmpty());
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, "Shop Thử").soGiu, 0);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 0);
 }
 
 // The next parcel's recording starts as soon as the camera lets go of the last one, whose record and

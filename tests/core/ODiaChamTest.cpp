@@ -9,8 +9,9 @@
 
 #include "LoiNhapXuatGia.h"
 #include "common/CumThu.h"
-#include "core/KhoTrenDia.h"
 #include "core/NhanVideoDoDang.h"
+#include "gia/store/DonVaoKho.h"
+#include "gia/store/KhoTrenDia.h"
 #include "store/TienIch.h"
 
 using namespace std::chrono_literals;
@@ -25,7 +26,7 @@ void themDon(cum_thu::Cum& c, std::initializer_list<std::pair<const char*, const
         d.orderNumber = QStringLiteral("#") + id;
         d.trackings = {MaVanDon{ma, QStringLiteral("SPX")}};
         d.createdAt = d.updatedAt = QStringLiteral("2026-12-01T08:00:00Z");
-        c.kho->capNhatDon(d);
+        donVaoKho(*c.kho, d);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "evidence/NhanGiuCuoi.h"
 #include "evidence/TrinhPhatVideo.h"
 #include "evidence/VideoThu.h"
+#include "gia/store/DonVaoKho.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungChinh.h"
@@ -63,7 +64,7 @@ void gieoNgay(cum_thu::Cum& cum) {
         d.customerPhone = sdt;
         if (!tracking.isEmpty()) d.trackings = {MaVanDon{tracking, QString("SPX")}};
         d.itemCount = mon;
-        kho.capNhatDon(d);
+        donVaoKho(kho, d);
         return d;
     };
     const DonHang d1 = don("D1024", "SPXVN06688123", "Nguyễn Thị Hoa", "0912345678", homNayLuc(8, 15), 2);
@@ -257,7 +258,7 @@ TEST(AnhChup, DoiSoatSoDienThoaiHienDu) {
         d.customerPhone = "09000052" + QString::number(90 + i);
         d.trackings = {MaVanDon{"SPXVN0668" + QString::number(8100 + i), QString("SPX")}};
         d.itemCount = 1 + i;
-        cum.kho->capNhatDon(d);
+        donVaoKho(*cum.kho, d);
     }
     cum.taoDieuPhoi();
     cum.trangThai.datKho(cum.kho);

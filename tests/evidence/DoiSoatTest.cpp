@@ -3,8 +3,9 @@
 #include <QTemporaryDir>
 
 #include "evidence/DoiSoat.h"
-#include "store/DinhDangISO.h"
+#include "gia/store/DonVaoKho.h"
 #include "gia/store/DongHoGia.h"
+#include "store/DinhDangISO.h"
 #include "store/KhoDuLieu.h"
 
 namespace {
@@ -39,7 +40,7 @@ struct Moi {
         d.createdAt = taoLuc;
         d.updatedAt = taoLuc;
         d.cancelledAt = huy;
-        kho.capNhatDon(d);
+        donVaoKho(kho, d);
     }
     DoiSoat tinh(const QString& ngayIso) {
         DoiSoat ds(dongHo);

@@ -17,6 +17,7 @@
 #include "core/BoSuaBanGhi.h"
 #include "evidence/ManHinhDoiSoat.h"
 #include "evidence/ThanhThongKe.h"
+#include "gia/store/DonVaoKho.h"
 #include "gia/store/DongHoGia.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
@@ -63,17 +64,17 @@ struct NgayMau {
         a.quantity = 2;
         b.quantity = 1;
         o1.items = {a, b};
-        kho.capNhatDon(o1);
-        kho.capNhatDon(taoDon("O2", "2025-03-14T05:00:00Z"));
+        donVaoKho(kho, o1);
+        donVaoKho(kho, taoDon("O2", "2025-03-14T05:00:00Z"));
         DonHang o3 = taoDon("O3", "2025-03-14T04:00:00Z");
         o3.cancelledAt = "";
-        kho.capNhatDon(o3);
+        donVaoKho(kho, o3);
         DonHang o4 = taoDon("O4", "2025-03-13T17:30:00Z");  // 00:30 local on the 14th
         o4.name = "#HN-1";
         o4.itemCount = 5;
-        kho.capNhatDon(o4);
-        kho.capNhatDon(taoDon("O5", "2025-03-14T06:00:00Z"));
-        kho.capNhatDon(taoDon("O6", "2025-03-13T16:59:59Z"));  // 23:59:59 on the 13th
+        donVaoKho(kho, o4);
+        donVaoKho(kho, taoDon("O5", "2025-03-14T06:00:00Z"));
+        donVaoKho(kho, taoDon("O6", "2025-03-13T16:59:59Z"));  // 23:59:59 on the 13th
 
         kho.datVideo(taoVideo("V2", "O2", "2025-03-14T05:10:00Z", QString("O2")));
         kho.datVideo(taoVideo("V3", "SPXVN111", "2025-03-14T07:00:00Z"));
@@ -376,7 +377,7 @@ TEST(DoiSoatManHinh, CuaSoNhoNhatHienDuMoiGiaTri) {
         dai.trackings = {MaVanDon{"GHNVN-0668-8123-4567-8901-2345", QString("GHN")}};
         dai.customerName = "Công ty TNHH Thương mại Dịch vụ Xuất nhập khẩu Hoàng Gia Phát Đạt chi nhánh Thủ Đức";
         dai.customerPhone = "0912345678";
-        ngay.cum.kho->capNhatDon(dai);
+        donVaoKho(*ngay.cum.kho, dai);
         ngay.cum.kho->datVideo(taoVideo("V9", "SPXVN066881234567890123", "2025-03-14T07:40:00Z"));
         QWidget cuaSo;
         auto* cot = new QVBoxLayout(&cuaSo);

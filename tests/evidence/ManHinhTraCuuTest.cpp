@@ -31,6 +31,7 @@
 #include "evidence/VeDongKetQua.h"
 #include "evidence/VideoThu.h"
 #include "gia/evidence/MoTepGhiLai.h"
+#include "gia/store/DonVaoKho.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungBo.h"
@@ -391,7 +392,7 @@ TEST(TraCuu, XuatHoSoTuManHinh) {
     DonHang don;
     don.id = "O1";
     don.customerName = "Lê Na";
-    k.kho->capNhatDon(don);
+    donVaoKho(*k.kho, don);
     BanGhiVideo mat = bg;
     mat.id = "V2";
     mat.filePath = k.goc + "/videos/khong-co.mp4";

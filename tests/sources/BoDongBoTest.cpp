@@ -11,6 +11,7 @@
 #include "LoiNhapXuatGia.h"
 #include "MayChuGia.h"
 #include "MoiTruongDongBo.h"
+#include "gia/store/KhoTrenDia.h"
 #include "sources/LoiNguonDon.h"
 #include "store/DinhDangISO.h"
 
@@ -106,7 +107,7 @@ TEST(BoDongBo, OrdersAreWrittenInOneAppendAndIndexedByTheirCodes) {
     ASSERT_TRUE(m.kho->donTheoMa(QStringLiteral("vd-2")));
     EXPECT_EQ(m.kho->donTheoMa(QStringLiteral("vd-2"))->id, QStringLiteral("2"));
 
-    QFile f(m.kho->tepDonThangNay());
+    QFile f(kho_tren_dia::tepDonThangNay(*m.kho, m.dongHo));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count('\n'), 3);
     // What was written is what a fresh start loads.
@@ -238,7 +239,7 @@ TEST(BoDongBo, WriteCutShortPartWayLeavesTheFileAsItWasAndTheNextRunWritesItWhol
     auto& db = m.taoDongBo();
     m.chayDongBo();
     ASSERT_EQ(db.soDonLanCuoi(), 10);
-    const QString tep = m.kho->tepDonThangNay();
+    const QString tep = kho_tren_dia::tepDonThangNay(*m.kho, m.dongHo);
     const auto docTep = [&] {
         QFile f(tep);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

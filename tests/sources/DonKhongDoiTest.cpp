@@ -5,6 +5,7 @@
 
 #include "MayChuGia.h"
 #include "MoiTruongDongBo.h"
+#include "gia/store/KhoTrenDia.h"
 #include "store/DinhDangISO.h"
 
 using nlohmann::json;
@@ -46,7 +47,7 @@ TEST(DonKhongDoi, ResentUnchangedOrdersDoNotGrowTheMonthFile) {
         };
     };
     auto& db = m.taoDongBo();
-    const QString tep = m.kho->tepDonThangNay();
+    const QString tep = kho_tren_dia::tepDonThangNay(*m.kho, m.dongHo);
     const qsizetype soDongDuKien[] = {3, 3, 4, 4};
     for (qsizetype lan = 0; lan < 4; ++lan) {
         SCOPED_TRACE(lan);
@@ -112,7 +113,7 @@ TEST(DonKhongDoi, KiotVietDateOnlyRefetchOfTheDayDoesNotGrowTheMonthFile) {
     m.khoKhoa->muc.insert(QStringLiteral("com.korvane.pack.kiotviet.clientId"), QStringLiteral("cid"));
     m.khoKhoa->muc.insert(QStringLiteral("com.korvane.pack.kiotviet.clientSecret"), QStringLiteral("bi-mat"));
     auto& db = m.taoDongBo(m.cauHinhThat(may.goc()));
-    const QString tep = m.kho->tepDonThangNay();
+    const QString tep = kho_tren_dia::tepDonThangNay(*m.kho, m.dongHo);
     for (int lan = 0; lan < 5; ++lan) {
         SCOPED_TRACE(lan);
         if (lan == 3) daDoi = true;
@@ -151,7 +152,7 @@ TEST(DonKhongDoi, AnUnchangedOrderTakesBackASharedCodeTheOtherDropped) {
             };
         };
         m.taoDongBo();
-        const QString tep = m.kho->tepDonThangNay();
+        const QString tep = kho_tren_dia::tepDonThangNay(*m.kho, m.dongHo);
         m.chayDongBo();
         ASSERT_EQ(m.kho->donTheoMa(QStringLiteral("VD-CHUNG"))->id, QStringLiteral("A"));
         m.dongHo.tienGiay(60);

@@ -13,6 +13,7 @@
 #include "common/CumThu.h"
 #include "common/KhungTrongCuaSo.h"
 #include "core/BoSuaBanGhi.h"
+#include "gia/store/DonVaoKho.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungChinh.h"
@@ -65,7 +66,7 @@ TEST(AnhChup, ManHinhHangHoanDangQuayVaToKhai) {
         b.title = "Cối xay phụ";
         b.quantity = 2;
         don.items = {a, b};
-        cum.kho->capNhatDon(don);
+        donVaoKho(*cum.kho, don);
         BanGhiVideo dongGoi;
         dongGoi.id = "r_dong_goi";
         dongGoi.kind = "pack";

@@ -12,6 +12,7 @@
 #include "common/KhungTrongCuaSo.h"
 #include "common/NhanDayDu.h"
 #include "common/VuaCuaSoNhoNhat.h"
+#include "gia/store/DonVaoKho.h"
 #include "shell/BangMau.h"
 #include "shell/GiaoDien.h"
 #include "shell/KhungChinh.h"
@@ -55,7 +56,7 @@ DonHang luuDon(cum_thu::Cum& cum, const QString& id, const QString& ten, const Q
     don.customerPhone = "0912345678";
     don.trackings = {MaVanDon{vanDon, QString("SPX")}};
     don.items = std::move(hang);
-    cum.kho->capNhatDon(don);
+    donVaoKho(*cum.kho, don);
     return don;
 }
 
@@ -267,7 +268,7 @@ TEST(AnhChup, DonNhieuMonMoiDongHienTronVen) {
     };
     const QList<Ca> cacCa = {
         {"66008001", 8, false}, {"66008002", 8, true}, {"66020001", 20, false}, {"66020002", 20, true}};
-    for (const Ca& ca : cacCa) cum.kho->capNhatDon(donNhieuMon(ca.id, ca.soMon, ca.daHuy));
+    for (const Ca& ca : cacCa) donVaoKho(*cum.kho, donNhieuMon(ca.id, ca.soMon, ca.daHuy));
     cum.taoDieuPhoi();
     cum.trangThai.datQuyenCamera(TrangThaiApp::QuyenCamera::duocPhep);
     QWidget cuaSo;

@@ -9,11 +9,12 @@
 
 #include "common/CumGia.h"
 #include "common/CumThu.h"
+#include "gia/store/DonVaoKho.h"
+#include "shell/BangMau.h"
+#include "shell/NhanMau.h"
 #include "stations/HopCamera.h"
 #include "stations/KhungCamera.h"
 #include "stations/ManHinhDongGoi.h"
-#include "shell/BangMau.h"
-#include "shell/NhanMau.h"
 #include "stations/NutDo.h"
 #include "store/DonHang.h"
 #include "store/TienIch.h"
@@ -147,7 +148,7 @@ TEST(ManHinhDongGoi, MaGoTayBatDauVaDungMotBanGhiThat) {
     mh.sku = "TN-01";
     mh.quantity = 1;
     don.items = {mh};
-    c.kho->capNhatDon(don);
+    donVaoKho(*c.kho, don);
     ASSERT_TRUE(c.moCamera());
 
     c.goVaEnter("SPXVN0042");
@@ -195,7 +196,7 @@ TEST(ManHinhDongGoi, DonKhongQuayDuocKhongBaoXongVaLoiMauDo) {
     don.id = "5002";
     don.orderNumber = "1002";
     don.trackings = {MaVanDon{"SPXVN0043", QString("SPX")}};
-    c.kho->capNhatDon(don);
+    donVaoKho(*c.kho, don);
     const QColor mauLoi = NhanMau(QString(), BangMau::mauDo, QFont()).mauChu();
 
     c.goVaEnter("SPXVN0043");  // the camera is closed: the start is refused

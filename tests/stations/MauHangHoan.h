@@ -17,9 +17,10 @@
 #include "common/CumGia.h"
 #include "common/CumThu.h"
 #include "core/BoSuaBanGhi.h"
+#include "gia/store/DonVaoKho.h"
+#include "gia/store/DongHoGia.h"
 #include "store/BanGhiVideo.h"
 #include "store/DonHang.h"
-#include "gia/store/DongHoGia.h"
 #include "store/KhoDuLieu.h"
 #include "store/MucChon.h"
 
@@ -101,7 +102,7 @@ struct CumHangHoanTren : Goc {
         sua = std::make_unique<BoSuaBanGhi>(*kho, dieuPhoi->congTieng());
         dieuPhoi->hienThongBaoCua(*sua);
     }
-    void themDon(const DonHang& d) { kho->capNhatDon(d); }
+    void themDon(const DonHang& d) { donVaoKho(*kho, d); }
     void luuBanGhi(const BanGhiVideo& bg) {
         kho->ghiBanGhiVideo(bg);
         kho->datVideo(bg);

@@ -10,8 +10,9 @@
 
 #include "common/CumThu.h"
 #include "common/KhungTrongCuaSo.h"
-#include "shell/KhungChinh.h"
 #include "core/BoSuaBanGhi.h"
+#include "gia/store/DonVaoKho.h"
+#include "shell/KhungChinh.h"
 #include "stations/ManHinhDongGoi.h"
 #include "stations/ManHinhHangHoan.h"
 #include "stations/MauHangHoan.h"
@@ -172,8 +173,7 @@ TEST(TieuDiemBanPhim, QuetTrenManHinhHangHoan) {
     c.khung->dangKyManHinh(MH::hangHoan, [&c, &sua](TrangThaiApp& tt, CaiDat&) {
         return new ManHinhHangHoan(tt.dieuPhoi(), tt.camera(), *c.kho, &sua);
     });
-    c.kho->capNhatDon(mau_hang_hoan::taoDon("A1", "Trần An", "0901111222", "2025-02-01T01:00:00Z", "1001",
-                                            {"GHN-A1"}));
+    donVaoKho(*c.kho, mau_hang_hoan::taoDon("A1", "Trần An", "0901111222", "2025-02-01T01:00:00Z", "1001", {"GHN-A1"}));
     const auto man = [&]() -> ManHinhHangHoan* {
         for (auto* m : c.khung->findChildren<ManHinhHangHoan*>())
             if (m->isVisible()) return m;

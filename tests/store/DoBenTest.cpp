@@ -12,6 +12,7 @@
 #include "KhoTam.h"
 #include "LoiNhapXuatGia.h"
 #include "common/NgauNhienThu.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/LoiTep.h"
 #include "store/NhatKy.h"
 
@@ -59,7 +60,7 @@ TEST(DoBen, DISABLED_ConGhiLienTuc) {
         v.filePath = QStringLiteral("/du-lieu/videos/2026/12/10/VD%1.mp4").arg(id);
         v.sha256 = QString(64, u'e');
         try {
-            kho.ghiDon(d);
+            donVaoKho(kho, d);
             bao("D " + d.id.toUtf8());
             kho.ghiBanGhiVideo(v);
             bao("V " + v.id.toUtf8());
@@ -156,7 +157,7 @@ TEST(DoBen, ChetGiuaChungVanNguyen) {
         // The next append after a crash is readable and chains on.
         DonHang sau;
         sau.id = QStringLiteral("sau-%1").arg(vong);
-        kho.ghiDon(sau);
+        donVaoKho(kho, sau);
         kho.nhatKy().ghi(QStringLiteral("app_start"));
         ASSERT_FALSE(kho.nhatKy().loiGhi());
         donDaBao.insert(sau.id);
@@ -252,7 +253,7 @@ TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
 TEST(KhoaThuMuc, PhienThuHaiKhongGhiGi) {
     KhoTam t;
     t.kho->napTatCa(8);
-    t.kho->ghiDon(donMa(QStringLiteral("o1")));
+    donVaoKho(*t.kho, donMa(QStringLiteral("o1")));
     t.kho->nhatKy().ghi(QStringLiteral("app_start"));
     const QByteArray nhatKy = t.docTep(QStringLiteral("data/app.log.jsonl"));
 
@@ -260,7 +261,7 @@ TEST(KhoaThuMuc, PhienThuHaiKhongGhiGi) {
     const auto sl = thuHai.napTatCa(8);
     ASSERT_TRUE(thuHai.loiKhoa());
     EXPECT_EQ(sl.soDon, 1) << "a refused store still reads";
-    EXPECT_THROW(thuHai.ghiDon(donMa(QStringLiteral("o2"))), LoiTep);
+    EXPECT_THROW(donVaoKho(thuHai, donMa(QStringLiteral("o2"))), LoiTep);
     thuHai.nhatKy().ghi(QStringLiteral("app_start"));
     EXPECT_TRUE(thuHai.nhatKy().loiGhi());
     EXPECT_EQ(t.docTep(QStringLiteral("data/app.log.jsonl")), nhatKy);

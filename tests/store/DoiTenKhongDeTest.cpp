@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "KhoTam.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/TepDongJson.h"
 
 namespace {
@@ -57,7 +58,7 @@ static void kiemTraTaoTepMoi() {
     DonHang d;
     d.id = QStringLiteral("o1");
     // The first line of a month creates the file; the journal's first line creates the journal.
-    t.kho->ghiDon(d);
+    donVaoKho(*t.kho, d);
     t.kho->nhatKy().ghi(QStringLiteral("app_start"));
     EXPECT_FALSE(t.kho->nhatKy().loiGhi()) << t.kho->nhatKy().loiGhi().value_or(QString()).toStdString();
     EXPECT_EQ(t.docTep(QStringLiteral("data/orders/orders-2026-04.jsonl")), d.thanhDong() + '\n');

@@ -13,6 +13,7 @@
 #include "KhoTam.h"
 #include "LoiNhapXuatGia.h"
 #include "common/NgauNhienThu.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/DinhDangISO.h"
 #include "store/LoiTep.h"
 #include "store/NhatKy.h"
@@ -74,7 +75,7 @@ TEST(NapKho, ChiDocCacTepThangMoiNhat) {
     for (int m = 1; m <= 3; ++m) ba.vietTep(tepDon(QStringLiteral("2025-0%1").arg(m)), dong(don(QString::number(m))));
     EXPECT_EQ(ba.kho->napTatCa(8).soDon, 3);
     ba.moLai();
-    ba.kho->napDon(ba.kho->thuMucDon(), KhoDuLieu::tienToDon(), 0);
+    ba.kho->napTatCa(0);
     EXPECT_TRUE(ba.kho->donTheoId().isEmpty());
 }
 
@@ -276,18 +277,18 @@ TEST(NapKho, DuoiRachBiCatDuoiDuDuocGiu) {
 TEST(ChiMuc, MaChungThuocDonDanhSauCung) {
     KhoTam t;
     KhoDuLieu& k = *t.kho;
-    k.capNhatDon(don(QStringLiteral("a"), {QStringLiteral("CHUNG")}));
-    k.capNhatDon(don(QStringLiteral("b"), {QStringLiteral("CHUNG")}));
+    donVaoKho(k, don(QStringLiteral("a"), {QStringLiteral("CHUNG")}));
+    donVaoKho(k, don(QStringLiteral("b"), {QStringLiteral("CHUNG")}));
     EXPECT_EQ(k.donTheoMa(QStringLiteral("chung"))->id, QStringLiteral("b"));
     // Re-indexing the first order leaves the code with the second.
-    k.capNhatDon(don(QStringLiteral("a"), {QStringLiteral("KHAC")}));
+    donVaoKho(k, don(QStringLiteral("a"), {QStringLiteral("KHAC")}));
     EXPECT_EQ(k.donTheoMa(QStringLiteral("CHUNG"))->id, QStringLiteral("b"));
-    k.capNhatDon(don(QString(), {QStringLiteral("RONG")}));
+    donVaoKho(k, don(QString(), {QStringLiteral("RONG")}));
     EXPECT_FALSE(k.donTheoMa(QStringLiteral("RONG")));
     EXPECT_FALSE(k.donTheoId().contains(QString()));
 
     DonHang d = don(QStringLiteral("c"), {QStringLiteral("GHN12.34")});
-    k.capNhatDon(d);
+    donVaoKho(k, d);
     EXPECT_EQ(k.donTheoMa(QStringLiteral("  #ghn-12.34 "))->id, QStringLiteral("c"));
 }
 
@@ -309,7 +310,7 @@ TEST(GhiBanGhi, TepThangTheoNgayGhiVaNoiThem) {
     t.moLai(true);
     EXPECT_EQ(t.kho->videoTheoId().value(QStringLiteral("v1")).invalid, true);
 
-    t.kho->ghiDon(don(QStringLiteral("o9")));
+    donVaoKho(*t.kho, don(QStringLiteral("o9")));
     EXPECT_TRUE(t.docTep(tepDon(QStringLiteral("2026-03"))).startsWith("{\"id\":\"o9\""));
 }
 
@@ -317,7 +318,7 @@ TEST(GhiBanGhi, LoiGhiNemVaKhongDoiBoNho) {
     KhoTam t;
     t.vietTep(QStringLiteral("data/orders"), "x");
     try {
-        t.kho->ghiDon(don(QStringLiteral("o1")));
+        donVaoKho(*t.kho, don(QStringLiteral("o1")));
         FAIL() << "the orders folder cannot be created where a regular file stands";
     } catch (const LoiTep& e) {
         EXPECT_FALSE(e.moTa().isEmpty());
@@ -328,7 +329,7 @@ TEST(GhiBanGhi, LoiGhiNemVaKhongDoiBoNho) {
 TEST(GhiBanGhi, GhiDoDangBiCatVeDoDaiCuVaNem) {
     KhoTam t;
     t.datGio(2026, 5, 20);
-    t.kho->ghiDon(don(QStringLiteral("1")));
+    donVaoKho(*t.kho, don(QStringLiteral("1")));
     const QByteArray truoc = t.docTep(tepDon(QStringLiteral("2026-05")));
     // A file-size limit a few bytes past the end stops the write part-way, as a full disk would.
     DonHang lon = don(QStringLiteral("2"));
@@ -341,7 +342,7 @@ TEST(GhiBanGhi, GhiDoDangBiCatVeDoDaiCuVaNem) {
     setrlimit(RLIMIT_FSIZE, &moi);
     bool nem = false;
     try {
-        t.kho->ghiDon(lon);
+        donVaoKho(*t.kho, lon);
     } catch (const LoiTep&) {
         nem = true;
     }
@@ -349,7 +350,7 @@ TEST(GhiBanGhi, GhiDoDangBiCatVeDoDaiCuVaNem) {
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_TRUE(nem);
     EXPECT_EQ(t.docTep(tepDon(QStringLiteral("2026-05"))), truoc) << "the partial line is cut off";
-    t.kho->ghiDon(don(QStringLiteral("3")));
+    donVaoKho(*t.kho, don(QStringLiteral("3")));
     t.moLai(true);
     EXPECT_EQ(t.kho->donTheoId().size(), 2);
     EXPECT_TRUE(t.kho->donTheoId().contains(QStringLiteral("3")));
@@ -408,10 +409,10 @@ TEST(TimDon, TuKhoaVaGioiHan) {
         d.customerPhone = QStringLiteral("090 111 %1").arg(i, 4, 10, QChar(u'0'));
         d.customerName = i == 3 ? QStringLiteral("Nguyễn Văn Ánh") : QStringLiteral("Khách %1").arg(i);
         d.orderNumber = QStringLiteral("#10%1").arg(i, 2, 10, QChar(u'0'));
-        k.capNhatDon(d);
+        donVaoKho(k, d);
     }
     DonHang chua = don(QStringLiteral("chua"), {QStringLiteral("XVD07XY")}, QStringLiteral("2027-01-01"));
-    k.capNhatDon(chua);
+    donVaoKho(k, chua);
     const auto ids = [](const QList<DonHang>& ds) {
         QStringList ra;
         for (const DonHang& d : ds) ra.append(d.id);
@@ -685,7 +686,7 @@ TEST(NapKho, NapSongSongGiongDanhChiMucTungDong) {
                 if (maMongDoi.value(m) == d.id) maMongDoi.remove(m);
             maCua.insert(d.id, d.tatCaMa());
             for (const QString& m : d.tatCaMa()) maMongDoi.insert(m, d.id);
-            tungDong.capNhatDon(d);
+            donVaoKho(tungDong, d);
         };
         NgauNhienThu ngauNhien;
         // One code written in the forms it may come in: lower case, "#", separators, composed or not.
@@ -714,7 +715,7 @@ TEST(NapKho, NapSongSongGiongDanhChiMucTungDong) {
             for (int i = 0; i < 30; ++i) {
                 const DonHang d = donNgauNhien(-i, u'P');
                 danh(d);
-                t.kho->capNhatDon(d);
+                donVaoKho(*t.kho, d);
             }
         for (int thang = 1; thang <= 3; ++thang) {
             QByteArray noiDung;
@@ -729,8 +730,8 @@ TEST(NapKho, NapSongSongGiongDanhChiMucTungDong) {
             t.vietTep(tepDon(QStringLiteral("2026-0%1").arg(thang)), noiDung);
         }
         t.kho->napTatCa(8);
-        EXPECT_EQ(tungDong.maToiId(), maMongDoi) << daCoDon;
-        EXPECT_EQ(t.kho->maToiId(), maMongDoi) << daCoDon;
+        EXPECT_EQ(chiMucMa(tungDong), maMongDoi) << daCoDon;
+        EXPECT_EQ(chiMucMa(*t.kho), maMongDoi) << daCoDon;
         ASSERT_EQ(t.kho->donTheoId().size(), tungDong.donTheoId().size());
         for (const DonHang& d : tungDong.donTheoId()) {
             EXPECT_EQ(t.kho->donTheoId().value(d.id).thanhDong(), d.thanhDong());
@@ -755,7 +756,7 @@ TEST(NapKho, MoiTepTrenMotLoiGiongDocTungDongKeCaDongHong) {
         for (const QByteArray& manh : noiDung.mid(dau).split('\n')) {
             const std::string_view sv(manh.constData(), size_t(manh.size()));
             if (laDon) {
-                if (const auto d = DonHang::docDong(sv); d && !d->id.isEmpty()) tungDong.capNhatDon(*d);
+                if (const auto d = DonHang::docDong(sv); d && !d->id.isEmpty()) donVaoKho(tungDong, *d);
             } else if (const auto v = BanGhiVideo::docDong(sv); v && !v->id.isEmpty()) {
                 videoMongDoi.insert(v->id, v->thanhDong());
             }
@@ -799,22 +800,24 @@ TEST(NapKho, MoiTepTrenMotLoiGiongDocTungDongKeCaDongHong) {
     }
     const KhoDuLieu::SoLuong sl = t.kho->napTatCa(8);
     EXPECT_EQ(sl.soDon, tungDong.donTheoId().size());
-    EXPECT_EQ(t.kho->maToiId(), tungDong.maToiId());
-    EXPECT_EQ(t.kho->maToiId().value(QStringLiteral("DAI19999")), QStringLiteral("dai"));
+    const BangManh<QString> ma = chiMucMa(*t.kho);
+    const BangManh<QString> maTungDong = chiMucMa(tungDong);
+    EXPECT_EQ(ma, maTungDong);
+    EXPECT_EQ(ma.value(QStringLiteral("DAI19999")), QStringLiteral("dai"));
     ASSERT_EQ(t.kho->donTheoId().size(), tungDong.donTheoId().size());
     for (const DonHang& d : tungDong.donTheoId()) {
         EXPECT_EQ(t.kho->donTheoId().value(d.id).thanhDong(), d.thanhDong()) << d.id.toStdString();
         // Every code's entry is compared above with the whole index; a lookup by code parses the order's
         // line anew, so the long order's twenty thousand codes are looked up at a spread of them, ends
         // included, rather than parsing its line twenty thousand times.
-        const QStringList ma = d.tatCaMa();
-        const qsizetype buoc = std::max<qsizetype>(1, ma.size() / 100);
+        const QStringList maDon = d.tatCaMa();
+        const qsizetype buoc = std::max<qsizetype>(1, maDon.size() / 100);
         QList<qsizetype> chon;
-        for (qsizetype i = 0; i < ma.size(); i += buoc) chon.append(i);
-        if (!ma.isEmpty() && chon.last() != ma.size() - 1) chon.append(ma.size() - 1);
+        for (qsizetype i = 0; i < maDon.size(); i += buoc) chon.append(i);
+        if (!maDon.isEmpty() && chon.last() != maDon.size() - 1) chon.append(maDon.size() - 1);
         for (const qsizetype i : chon) {
-            const QString& m = ma[i];
-            if (tungDong.maToiId().value(m) != d.id) continue;
+            const QString& m = maDon[i];
+            if (maTungDong.value(m) != d.id) continue;
             const std::optional<DonHang> theoMa = t.kho->donTheoMa(m);
             ASSERT_TRUE(theoMa.has_value()) << m.toStdString();
             EXPECT_EQ(theoMa->id, d.id) << m.toStdString();
@@ -825,9 +828,8 @@ TEST(NapKho, MoiTepTrenMotLoiGiongDocTungDongKeCaDongHong) {
         EXPECT_EQ(t.kho->videoTheoId().value(it.key()).thanhDong(), *it) << it.key().toStdString();
     // Every entry of the pieces is met once going through them, and found where it is met.
     qsizetype soMa = 0;
-    for (auto it = t.kho->maToiId().cbegin(); it != t.kho->maToiId().cend(); ++it, ++soMa)
-        EXPECT_EQ(t.kho->maToiId().constFind(it.key()), it);
-    EXPECT_EQ(soMa, t.kho->maToiId().size());
+    for (auto it = ma.cbegin(); it != ma.cend(); ++it, ++soMa) EXPECT_EQ(ma.constFind(it.key()), it);
+    EXPECT_EQ(soMa, ma.size());
 }
 
 TEST(NapKho, TepDoiGiuaHaiLanDocKhongDuaDongSaiVao) {
@@ -886,14 +888,14 @@ TEST(GhiBanGhi, NoiThemSauDuoiRachKhongNuotDongMoi) {
         KhoTam t;
         t.datGio(2026, 5, 20);
         t.vietTep(tepDon(QStringLiteral("2026-05")), c.truoc);
-        t.kho->ghiDon(don(QStringLiteral("3")));
+        donVaoKho(*t.kho, don(QStringLiteral("3")));
         EXPECT_EQ(t.docTep(tepDon(QStringLiteral("2026-05"))), c.sau + dong(don(QStringLiteral("3")))) << c.ten;
     }
 }
 
 // The sync engine's batch, handed over from a worker thread onto a month file left torn by a crash: the
 // same repair as a single append (the cut piece kept whole in the side file), then the whole batch.
-TEST(GhiLoDon, TuLuongKhacSuaDuoiRachRoiNoiCaLo) {
+TEST(GhiDonDaDoi, TuLuongKhacSuaDuoiRachRoiNoiCaLo) {
     const QByteArray mot = dong(don(QStringLiteral("1")));
     const QByteArray hai = don(QStringLiteral("2")).thanhDong();
     struct {
@@ -911,10 +913,11 @@ TEST(GhiLoDon, TuLuongKhacSuaDuoiRachRoiNoiCaLo) {
         t.datGio(2026, 5, 31, 23, 59, 59);
         if (!c.truoc.isEmpty()) t.vietTep(tepDon(QStringLiteral("2026-05")), c.truoc);
         ASSERT_FALSE(t.kho->moKho()) << c.ten;
+        LoDon::AnhKho anh = t.kho->chupDon();
         std::optional<QString> loi;
         std::thread([&] {
             try {
-                t.kho->ghiLoDon(lo);
+                t.kho->ghiDonDaDoi(std::move(anh), lo);
             } catch (const LoiTep& e) {
                 loi = e.moTa();
             }
@@ -934,7 +937,7 @@ TEST(GhiLoDon, TuLuongKhacSuaDuoiRachRoiNoiCaLo) {
     }
     // An empty fetch touches nothing.
     KhoTam t;
-    t.kho->ghiLoDon({});
+    t.kho->ghiDonDaDoi(t.kho->chupDon(), {});
     EXPECT_FALSE(QFileInfo::exists(t.duongDan(QStringLiteral("data/orders"))));
 }
 
@@ -955,10 +958,7 @@ TEST(LuongKho, DoiKhoTuLuongKhacDungChuongTrinh) {
         {"KhoDuLieu::moKho", [](KhoDuLieu& k) { k.moKho(); }},
         {"KhoDuLieu::doiThuMucGoc", [](KhoDuLieu& k) { k.doiThuMucGoc(QDir::tempPath(), 0); }},
         {"KhoDuLieu::napTatCa", [](KhoDuLieu& k) { k.napTatCa(8); }},
-        {"KhoDuLieu::napDon", [](KhoDuLieu& k) { k.napDon(k.thuMucDon(), KhoDuLieu::tienToDon(), 1); }},
-        {"KhoDuLieu::capNhatDon", [](KhoDuLieu& k) { k.capNhatDon(don(QStringLiteral("1"))); }},
         {"KhoDuLieu::datVideo", [](KhoDuLieu& k) { k.datVideo(video(QStringLiteral("v"), {}, {})); }},
-        {"KhoDuLieu::ghiDon", [](KhoDuLieu& k) { k.ghiDon(don(QStringLiteral("1"))); }},
         {"KhoDuLieu::ghiBanGhiVideo", [](KhoDuLieu& k) { k.ghiBanGhiVideo(video(QStringLiteral("v"), {}, {})); }},
         {"NhatKy::ghi", [](KhoDuLieu& k) { k.nhatKy().ghi(QStringLiteral("app_start")); }},
         {"NhatKy::napVanTayCuoi", [](KhoDuLieu& k) { k.nhatKy().napVanTayCuoi(); }},
@@ -978,9 +978,10 @@ TEST(LuongKho, DoiKhoTuLuongKhacDungChuongTrinh) {
     }
 
     std::optional<qint64> mb;
+    LoDon::AnhKho anh = t.kho->chupDon();
     tuLuongKhac([&](KhoDuLieu& k) {
         mb = k.dungLuongTrongMB();
-        k.ghiLoDon({don(QStringLiteral("2"))});
+        k.ghiDonDaDoi(std::move(anh), {don(QStringLiteral("2"))});
     });
     EXPECT_TRUE(mb);
     t.moLai(true);
@@ -994,8 +995,7 @@ TEST(DoiThuMucGoc, ChuyenKhoaNhatKyVaDonSangThuMucMoi) {
     KhoTam cu;
     cu.datGio(2026, 3, 14);
     cu.kho->napTatCa(8);
-    cu.kho->ghiDon(don("D1", {"VD1"}));
-    cu.kho->capNhatDon(don("D1", {"VD1"}));
+    donVaoKho(*cu.kho, don("D1", {"VD1"}));
     cu.kho->nhatKy().ghi(QStringLiteral("app_start"));
 
     KhoTam moi;  // a folder of an earlier install, with one order of its own

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "KhoTam.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/LoiTep.h"
 
 namespace {
@@ -151,9 +152,9 @@ TEST(LoDon, RepeatsWithinOneFetchAreComparedWithTheEarlierLine) {
     EXPECT_EQ(*t.kho->donTheoId().dong(QStringLiteral("a")), a2.thanhDong());
 }
 
-// A fetch indexed in turns ends with the same maps as its orders indexed one by one with capNhatDon: codes taken
-// over and given up, an order with many codes split across turns, maps that must grow, and the maps changed by
-// someone else before or between the turns.
+// A fetch indexed in turns ends with the same maps as its orders put in one by one, each a fetch of its own: codes
+// taken over and given up, an order with many codes split across turns, maps that must grow, and the maps changed
+// by someone else before or between the turns.
 TEST(LoDon, IndexingInTurnsEndsAsIndexingOrderByOrder) {
     QStringList nhieuMa;
     for (int i = 0; i < 3000; ++i) nhieuMa << QStringLiteral("NM%1").arg(i);
@@ -183,13 +184,13 @@ TEST(LoDon, IndexingInTurnsEndsAsIndexingOrderByOrder) {
         for (KhoTam* k : {&t, &mau}) {
             k->datGio(2026, 3, 15, 14);
             k->kho->napTatCa(8);
-            for (const DonHang& d : cu) k->kho->capNhatDon(d);
+            for (const DonHang& d : cu) donVaoKho(*k->kho, d);
             if (ca.soDonThem < 0) {
                 // Every piece of the map of lines filled to its edge, so any new id makes one grow.
                 const auto& bang = k->kho->donTheoId().cacDong();
                 for (int i = 0; conCho(bang); ++i) {
                     const QString id = QStringLiteral("day%1").arg(i);
-                    if (bang.choConLai(BangManh<QByteArray>::manhCua(id)) > 0) k->kho->capNhatDon(don(id));
+                    if (bang.choConLai(BangManh<QByteArray>::manhCua(id)) > 0) donVaoKho(*k->kho, don(id));
                 }
             }
         }
@@ -199,22 +200,22 @@ TEST(LoDon, IndexingInTurnsEndsAsIndexingOrderByOrder) {
         if (ca.chen == Chen::truocChiMuc) {
             LoDon::AnhKho anh = t.kho->chupDon();
             LoDon b = t.kho->ghiDonDaDoi(std::move(anh), lo);
-            t.kho->capNhatDon(ngoai);
+            donVaoKho(*t.kho, ngoai);
             while (!t.kho->chiMucLo(b, std::chrono::nanoseconds(0), 1)) {
             }
-            mau.kho->capNhatDon(ngoai);
-            for (const DonHang& d : lo) mau.kho->capNhatDon(d);
+            donVaoKho(*mau.kho, ngoai);
+            for (const DonHang& d : lo) donVaoKho(*mau.kho, d);
         } else if (ca.chen == Chen::giuaLuot) {
-            layVao(*t.kho, lo, [&] { t.kho->capNhatDon(ngoai); });
+            layVao(*t.kho, lo, [&] { donVaoKho(*t.kho, ngoai); });
             // The first turn indexes exactly the first order.
-            mau.kho->capNhatDon(lo[0]);
-            mau.kho->capNhatDon(ngoai);
-            for (qsizetype i = 1; i < lo.size(); ++i) mau.kho->capNhatDon(lo[i]);
+            donVaoKho(*mau.kho, lo[0]);
+            donVaoKho(*mau.kho, ngoai);
+            for (qsizetype i = 1; i < lo.size(); ++i) donVaoKho(*mau.kho, lo[i]);
         } else {
             layVao(*t.kho, lo);
-            for (const DonHang& d : lo) mau.kho->capNhatDon(d);
+            for (const DonHang& d : lo) donVaoKho(*mau.kho, d);
         }
-        EXPECT_EQ(t.kho->maToiId(), mau.kho->maToiId());
+        EXPECT_EQ(chiMucMa(*t.kho), chiMucMa(*mau.kho));
         EXPECT_EQ(t.kho->donTheoId().cacDong(), mau.kho->donTheoId().cacDong());
         EXPECT_EQ(t.kho->donTheoMa(QStringLiteral("CHUNG"))->id, QStringLiteral("n1"));
         EXPECT_FALSE(t.kho->donTheoMa(QStringLiteral("BO")));
@@ -232,5 +233,5 @@ TEST(LoDon, WriteFailureWritesAndIndexesNothing) {
     LoDon::AnhKho anh = t.kho->chupDon();
     EXPECT_THROW(t.kho->ghiDonDaDoi(std::move(anh), {don(QStringLiteral("a"))}), LoiTep);
     EXPECT_TRUE(t.kho->donTheoId().isEmpty());
-    EXPECT_TRUE(t.kho->maToiId().isEmpty());
+    EXPECT_TRUE(chiMucMa(*t.kho).isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "KhoTam.h"
 #include "KiemNhatKyDocLap.h"
 #include "LoiNhapXuatGia.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/LoiTep.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(LoiDia, DongBoThuMucLoiThiTepMoiKhongDuocBaoLaDaGhi) {
     t.kho->napTatCa(8);
     DonHang cu;
     cu.id = QStringLiteral("cu");
-    t.kho->ghiDon(cu);
+    donVaoKho(*t.kho, cu);
 
     LoiNhapXuatGia::TrongPhamVi tat;
     LoiNhapXuatGia::loiKhiDongBoThuMuc(QFileInfo(t.goc()).canonicalFilePath().toStdString());
@@ -74,7 +75,7 @@ TEST(LoiDia, DongBoThuMucLoiThiTepMoiKhongDuocBaoLaDaGhi) {
     // An append to a file already in place needs no folder sync.
     DonHang sau;
     sau.id = QStringLiteral("sau");
-    EXPECT_NO_THROW(t.kho->ghiDon(sau));
+    EXPECT_NO_THROW(donVaoKho(*t.kho, sau));
     EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 2);
     LoiNhapXuatGia::tatHet();
 

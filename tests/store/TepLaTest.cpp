@@ -13,6 +13,7 @@
 #include "KhoTam.h"
 #include "KiemNhatKyDocLap.h"
 #include "common/NgauNhienThu.h"
+#include "gia/store/DonVaoKho.h"
 #include "store/LoiTep.h"
 #include "store/TepDongJson.h"
 
@@ -108,7 +109,7 @@ TEST(TepLa, ThangLaKhongMatByteNaoVaDongDocDuocVanNap) {
             if (laDon) {
                 DonHang d;
                 d.id = QStringLiteral("moi");
-                t.kho->ghiDon(d);
+                donVaoKho(*t.kho, d);
             } else {
                 BanGhiVideo v;
                 v.id = QStringLiteral("moi");
@@ -197,7 +198,7 @@ TEST(TepLa, OngDanTenTepThangKhongChanKhoiDong) {
     DonHang d;
     d.id = QStringLiteral("moi");
     try {
-        t.kho->ghiDon(d);
+        donVaoKho(*t.kho, d);
         ADD_FAILURE() << "an append to a named pipe reported success";
     } catch (const LoiTep& e) {
         EXPECT_TRUE(e.moTa().contains(QStringLiteral("không phải tệp thường"))) << e.moTa().toStdString();

@@ -2,19 +2,36 @@
 
 // What a store put on disk, read back straight from its files rather than through its memory, so a test
 // sees what a restart would load.
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/BanGhiVideo.h"
+#include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
 
 namespace kho_tren_dia {
+
+// The local month ("yyyy-MM") on the clock, the month of the files the store appends to now.
+inline QString thangNay(const DongHo& dongHo) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(dongHo.gioThuc().time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime().toString(QStringLiteral("yyyy-MM"));
+}
+
+// The month files the next line of each kind lands in, by the data folder's layout.
+inline QString tepDonThangNay(const KhoDuLieu& kho, const DongHo& dongHo) {
+    return kho.thuMucDon() + QStringLiteral("/orders-") + thangNay(dongHo) + QStringLiteral(".jsonl");
+}
+inline QString tepBanGhiThangNay(const KhoDuLieu& kho, const DongHo& dongHo) {
+    return kho.thuMucBanGhiVideo() + QStringLiteral("/recordings-") + thangNay(dongHo) + QStringLiteral(".jsonl");
+}
 
 // Every recording line of every month file, oldest month first.
 inline std::vector<BanGhiVideo> banGhi(const KhoDuLieu& kho) {
