@@ -136,7 +136,7 @@ TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
     dp.ketThucQuay([&](std::optional<BanGhiVideo> bg) { kqSau = bg; });
     ASSERT_TRUE(c.choDangGhi(false));
     EXPECT_TRUE(daLuu.empty()) << "a record was saved while its sync was held";
-    EXPECT_GE(LoiNhapXuatGia::soDongBoDangCho(), 1);
+    EXPECT_TRUE(choDen([] { return LoiNhapXuatGia::soDongBoDangCho() >= 1; })) << "no line reached its sync";
     EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "a step of the desk waited for a sync";
 
     LoiNhapXuatGia::thaDongBo();

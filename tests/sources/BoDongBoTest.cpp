@@ -320,7 +320,8 @@ TEST(BoDongBo, NoSyncOfTheDataFolderRunsOnTheGuiThreadAtTheEndOfARun) {
     m.chayDongBo();
     loi = true;
     m.chayDongBo();
-    EXPECT_GE(LoiNhapXuatGia::soDongBoDangCho(), 1);
+    // The lines go to the journal's writer, which reaches their sync in its own time.
+    EXPECT_TRUE(choDen([] { return LoiNhapXuatGia::soDongBoDangCho() >= 1; })) << "no journal line reached its sync";
     EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "the end of a run waited for a sync";
     LoiNhapXuatGia::thaDongBo();
     const auto suKien = m.suKienDongBo();
