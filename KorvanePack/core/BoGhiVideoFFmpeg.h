@@ -31,6 +31,7 @@ public:
     TrangThai trangThai() const override { return trangThai_.load(); }
     QString loi() const override;
     KetQuaThem themKhung(const QImage& anh, std::chrono::microseconds pts) override;
+    bool choChoTrong(std::chrono::steady_clock::time_point hetHan) override;
     void ketThuc(std::function<void()> xong) override;
 
     // Two thirds of a second of frames at 30 per second: a busy machine takes the encoder's cores away for
@@ -74,6 +75,7 @@ private:
 
     std::mutex khoa_;
     std::condition_variable coViec_;
+    std::condition_variable coCho_;  // a frame left the queue, or the writer stopped taking frames
     std::deque<std::pair<GiuKhung, int64_t>> hangDoi_;
     // Frames the encoder is done with, used again for the next ones: at most the queue's depth and one.
     std::vector<GiuKhung> khungRanh_;

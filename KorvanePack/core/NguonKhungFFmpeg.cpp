@@ -260,26 +260,21 @@ void NguonKhungFFmpeg::vongDoc() {
             const int64_t us = t == AV_NOPTS_VALUE ? static_cast<int64_t>(soKhung * 1e6 / tocDo_)
                                                    : av_rescale_q(t, tb, AVRational{1, 1000000});
             const auto bayGio = std::chrono::steady_clock::now();
-            // A jump in the device's timestamps, or a reader held up for long, starts the mapping afresh
-            // rather than stamping frames far from when they arrive.
+            // A jump in the device's timestamps, or a reader held up for longer than a camera's ring of buffers
+            // covers, starts the mapping afresh rather than stamping frames far from when they arrive.
             if (pts0 == AV_NOPTS_VALUE ||
-                std::chrono::abs(moc + std::chrono::microseconds(us - pts0) - bayGio) > std::chrono::seconds(1)) {
+                std::chrono::abs(moc + std::chrono::microseconds(us - pts0) - bayGio) > kTreToiDa) {
                 pts0 = us;
                 moc = bayGio;
             }
             const auto luc = moc + std::chrono::microseconds(us - pts0);
-            if (nhipThuc_) {
-                // A graph paced like a camera loses what it could not deliver in time, as a camera does,
-                // rather than handing over late frames whose stamps would run behind the clock.
-                if (bayGio - luc > std::chrono::milliseconds(100)) {
-                    av_frame_unref(fr);
-                    ++soKhung;
-                    continue;
-                }
+            // A graph paced like a camera waits for each frame's time. One it is late with (the machine busy, the
+            // receiver behind) goes on at once with its own time, as a webcam's driver hands over what its ring
+            // of buffers kept while the reader was held up.
+            if (nhipThuc_)
                 while (!dung_ && std::chrono::steady_clock::now() < luc)
                     std::this_thread::sleep_until(
                         std::min(luc, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
-            }
             // Packed YUYV is first laid out in planes: swscale's planar-to-BGRA path is several times faster than
             // its packed one, even counting the repacking, and the planes give the reader its luma for nothing.
             const AVFrame* vao = boGoi(fr);
