@@ -292,9 +292,10 @@ int main(int argc, char** argv) {
             lenh.dinh);
     }
     std::printf(
-        "frames: %d in the file (%d expected), largest gap %.0f ms; %d reached the engine (the rest came too late "
-        "from the source or found the capture queue full), %d written; reference, ffmpeg command line: %d in its "
-        "file (%d expected), largest gap %.0f ms, %.1f s to encode %d s of real-time frames\n",
+        "frames: %d in the file (%d expected), largest gap %.0f ms; %d reached the engine (the rest were later than a "
+        "camera's ring of buffers keeps, at the source or waiting for room on the capture queue), %d written; "
+        "reference, ffmpeg command line: %d in its file (%d expected), largest gap %.0f ms, %.1f s to encode %d s of "
+        "real-time frames\n",
         khungCua.soKhung, giay * 30, khungCua.khoangLonMs, denKhiGhi, daGhi, khungLenh.soKhung, giay * 30,
         khungLenh.khoangLonMs, lenh.giayChay, giay);
     return 0;

@@ -158,6 +158,7 @@ public:
         sauKhung_(kq);
         return kq;
     }
+    bool choChoTrong(steady_clock::time_point hetHan) override { return that_->choChoTrong(hetHan); }
     void ketThuc(std::function<void()> xong) override { that_->ketThuc(std::move(xong)); }
 
 private:

@@ -14,7 +14,7 @@ public:
     enum class KetQuaThem {
         daNhan,   // the frame will be in the file
         tuChoi,   // the writer refused it (counted: many refusals in a row mean a dying disk)
-        chuaSan,  // the writer is busy; the frame is dropped like a late camera frame
+        chuaSan,  // the writer is not recording, or its queue is full (choChoTrong waits for room)
     };
     // Creates the target file; null when it cannot be created.
     using Tao = std::function<std::unique_ptr<BoGhiVideo>(const QString& duongDan)>;
@@ -33,6 +33,9 @@ public:
     virtual QString loi() const = 0;  // empty when there is none
     // Never waits: the capture thread calls it for every frame.
     virtual KetQuaThem themKhung(const QImage& anh, std::chrono::microseconds pts) = 0;
+    // Waits until a frame handed over now would find room in the queue, or until `hetHan` (steady clock); true
+    // when it would. False at once when the writer is not recording or cannot make room.
+    virtual bool choChoTrong(std::chrono::steady_clock::time_point hetHan) = 0;
     // Finishes the file without blocking the caller; `xong` runs once on a thread of the writer's
     // choosing, after which the status is final.
     virtual void ketThuc(std::function<void()> xong) = 0;

@@ -58,6 +58,7 @@ BoGhiVideoFFmpeg::~BoGhiVideoFFmpeg() {
         ketThuc_ = true;
     }
     coViec_.notify_all();
+    coCho_.notify_all();
     if (luong_.joinable()) {
         if (luong_.get_id() == std::this_thread::get_id())
             luong_.detach();  // the last owner let go inside `xong`; the thread is on its way out
@@ -250,6 +251,13 @@ BoGhiVideo::KetQuaThem BoGhiVideoFFmpeg::themKhung(const QImage& anh, std::chron
     return KetQuaThem::daNhan;
 }
 
+bool BoGhiVideoFFmpeg::choChoTrong(std::chrono::steady_clock::time_point hetHan) {
+    std::unique_lock lk(khoa_);
+    const auto coThe = [this] { return !ketThuc_ && trangThai_ == TrangThai::dangGhi; };
+    coCho_.wait_until(lk, hetHan, [&] { return !coThe() || hangDoi_.size() < kHangDoiToiDa; });
+    return coThe() && hangDoi_.size() < kHangDoiToiDa;
+}
+
 void BoGhiVideoFFmpeg::ketThuc(std::function<void()> xong) {
     if (!luong_.joinable()) {
         if (trangThai_ == TrangThai::dangGhi) trangThai_ = TrangThai::thatBai;
@@ -263,6 +271,7 @@ void BoGhiVideoFFmpeg::ketThuc(std::function<void()> xong) {
         xong_ = std::move(xong);
     }
     coViec_.notify_one();
+    coCho_.notify_all();
 }
 
 bool BoGhiVideoFFmpeg::ghiGoi() {
@@ -324,6 +333,7 @@ void BoGhiVideoFFmpeg::vongMaHoa() {
             viec = std::move(hangDoi_.front());
             hangDoi_.pop_front();
         }
+        coCho_.notify_all();
         if (trangThai_ == TrangThai::dangGhi) maHoa(viec.first.get(), viec.second);
         // The encoder copied the pictures in as it took them; av_frame_make_writable covers it if it did not.
         std::lock_guard lk(khoa_);

@@ -17,7 +17,8 @@ struct AVStream;
 // libx264 Main profile at an average bit rate into a fragmented MP4. A keyframe every second and
 // one-second fragments written and synced as they close mean that a crash or power cut loses at most
 // about the last second: the file stays playable up to there. Encoding runs on the writer's own
-// thread behind a bounded queue, so the capture thread hands a frame over and moves on. The syncs run on
+// thread behind a bounded queue, so the capture thread hands a frame over and moves on (or, the queue full,
+// waits for room through choChoTrong while the camera's own buffers hold the frames behind). The syncs run on
 // a thread of their own: one that takes a second on a busy USB drive or an SD card holds up neither.
 class BoGhiVideoFFmpeg final : public BoGhiVideo {
 public:
@@ -31,11 +32,13 @@ public:
     TrangThai trangThai() const override { return trangThai_.load(); }
     QString loi() const override;
     KetQuaThem themKhung(const QImage& anh, std::chrono::microseconds pts) override;
+    bool choChoTrong(std::chrono::steady_clock::time_point hetHan) override;
     void ketThuc(std::function<void()> xong) override;
 
     // Two thirds of a second of frames at 30 per second: a busy machine takes the encoder's cores away for
     // a few hundred milliseconds at a time, and an encoder that keeps up on average then catches up without
-    // a hole in the file. Frames wait already in the encoder's 4:2:0 planes (3.1 MB at 1080p, not 8.3 MB
+    // a hole in the file; a longer lapse is covered by the camera's ring of buffers, the capture thread
+    // waiting for room. Frames wait already in the encoder's 4:2:0 planes (3.1 MB at 1080p, not 8.3 MB
     // as BGRA), so a full queue at 1080p holds about 62 MB, and only while the encoder is behind.
     static constexpr size_t kHangDoiToiDa = 20;
 
@@ -74,6 +77,7 @@ private:
 
     std::mutex khoa_;
     std::condition_variable coViec_;
+    std::condition_variable coCho_;  // a frame left the queue, or the writer stopped taking frames
     std::deque<std::pair<GiuKhung, int64_t>> hangDoi_;
     // Frames the encoder is done with, used again for the next ones: at most the queue's depth and one.
     std::vector<GiuKhung> khungRanh_;

@@ -171,6 +171,15 @@ std::optional<DinhDangCamera> CameraEngine::chonDinhDang(const ThietBiCamera& tb
 }
 
 void CameraEngine::dongNguon() {
+    // First, so that a receiver waiting for room on this very queue lets the source's thread end.
+    if (cuaKhung_) {
+        {
+            std::lock_guard lk(cuaKhung_->khoa);
+            cuaKhung_->dong = true;
+        }
+        cuaKhung_->coCho.notify_all();
+        cuaKhung_.reset();
+    }
     if (nguon_) nguon_->dung();
     nguon_.reset();
     ++theHeNguon_;
@@ -181,21 +190,31 @@ void CameraEngine::moNguon(std::unique_ptr<NguonKhung> nguon) {
     tocDoNguon_ = nguon_->tocDoKhung() > 0 ? nguon_->tocDoKhung() : 30.0;
     rongKhung_ = caoKhung_ = 0;  // prepared on its first frame, once its size is known
     const uint64_t theHe = theHeNguon_;
-    // A frame goes to the queue only while few are waiting there: a queue held up for a moment (the
-    // machine busy, a synchronous call from the GUI thread) catches up without a hole in the recording,
-    // and one that cannot keep up drops frames at the source instead of building a backlog.
-    auto cho = khungDangCho_;
-    cho->store(0);
+    // A frame goes to the queue only while few are waiting there, so the frames held in memory stay few. When
+    // the queue is held up (the machine busy, the encoder behind, a synchronous call from the GUI thread) the
+    // source's thread waits for room, and the webcam's ring of buffers keeps the frames behind it: the queue
+    // catches up without a hole in the recording. A frame that waited until it is older than such a ring holds
+    // is dropped, so a queue that cannot keep up loses frames at the source instead of building a backlog.
+    auto cua = std::make_shared<CuaKhung>();
+    cuaKhung_ = cua;
     lanKhungCuoi_ = dongHo_.gioDeu().time_since_epoch().count();  // the first frame gets the same grace
     ngungViThieuKhung_ = false;
-    auto nhan = [this, theHe, cho](QImage anh, QImage xam, std::chrono::steady_clock::time_point luc) {
-        if (cho->fetch_add(1) >= kKhungChoToiDa) {
-            cho->fetch_sub(1);
-            return;
+    auto nhan = [this, theHe, cua](QImage anh, QImage xam, std::chrono::steady_clock::time_point luc) {
+        {
+            std::unique_lock lk(cua->khoa);
+            // The frame's time is on the steady clock the source stamps with, whatever clock the engine reads.
+            const bool coCho = cua->coCho.wait_until(lk, luc + NguonKhung::kTreToiDa,
+                                                     [&] { return cua->dong || cua->dangCho < kKhungChoToiDa; });
+            if (!coCho || cua->dong) return;
+            ++cua->dangCho;
         }
-        hangDoi_->guiBatDongBo([this, theHe, cho, anh = std::move(anh), xam = std::move(xam), luc]() mutable {
+        hangDoi_->guiBatDongBo([this, theHe, cua, anh = std::move(anh), xam = std::move(xam), luc]() mutable {
             if (theHe == theHeNguon_) xuLyKhung(std::move(anh), xam, luc);
-            cho->fetch_sub(1);
+            {
+                std::lock_guard lk(cua->khoa);
+                --cua->dangCho;
+            }
+            cua->coCho.notify_one();
         });
     };
     // Without this a camera pulled out would leave a frozen picture that still claims to be running.
@@ -554,6 +573,11 @@ void CameraEngine::ghiKhung(const QImage& khung, std::chrono::steady_clock::time
     if (rong != rongWriter_ || cao != caoWriter_)
         kq = BoGhiVideo::KetQuaThem::tuChoi;
     else
+        kq = writer_->themKhung(khung, std::chrono::duration_cast<std::chrono::microseconds>(luc - *thoiDiemBatDau_));
+    // The encoder is behind, its queue full: a busy machine takes its cores away for moments at a time, and one
+    // that keeps up on average catches up. The frame waits for room as long as a camera's ring would keep it,
+    // holding the source (and its ring) up meanwhile; only a frame older than that is dropped.
+    while (kq == BoGhiVideo::KetQuaThem::chuaSan && writer_->choChoTrong(luc + NguonKhung::kTreToiDa))
         kq = writer_->themKhung(khung, std::chrono::duration_cast<std::chrono::microseconds>(luc - *thoiDiemBatDau_));
     if (kq == BoGhiVideo::KetQuaThem::chuaSan) return;
     if (kq == BoGhiVideo::KetQuaThem::daNhan) {

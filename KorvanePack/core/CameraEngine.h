@@ -160,8 +160,16 @@ private:
     QStringList danhSachSerial_;
     std::unique_ptr<NguonKhung> nguon_;
     uint64_t theHeNguon_ = 0;
+    // The hand-off from the source's thread to the capture queue, one per opened source: how many of its frames
+    // wait on the queue, and whether it is being closed, which releases a receiver waiting for room.
+    struct CuaKhung {
+        std::mutex khoa;
+        std::condition_variable coCho;
+        int dangCho = 0;
+        bool dong = false;
+    };
     static constexpr int kKhungChoToiDa = 3;
-    std::shared_ptr<std::atomic<int>> khungDangCho_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<CuaKhung> cuaKhung_;
     std::function<void(const QImage&)> nhanKhungDocMa_;
     std::function<void(const QImage&)> nhanKhungXemTruoc_;
     LopPhuKhung lopPhu_;

@@ -13,6 +13,10 @@ extern "C" {
 
 namespace {
 
+// A paced graph held up this long (the process stopped, not merely busy) starts its timing afresh rather than
+// skipping through the frames it missed.
+constexpr std::chrono::seconds kDoThiDungLau{5};
+
 int ngatKhiDung(void* p) {
     return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0;
 }
@@ -260,18 +264,22 @@ void NguonKhungFFmpeg::vongDoc() {
             const int64_t us = t == AV_NOPTS_VALUE ? static_cast<int64_t>(soKhung * 1e6 / tocDo_)
                                                    : av_rescale_q(t, tb, AVRational{1, 1000000});
             const auto bayGio = std::chrono::steady_clock::now();
-            // A jump in the device's timestamps, or a reader held up for long, starts the mapping afresh
-            // rather than stamping frames far from when they arrive.
-            if (pts0 == AV_NOPTS_VALUE ||
-                std::chrono::abs(moc + std::chrono::microseconds(us - pts0) - bayGio) > std::chrono::seconds(1)) {
+            // A jump in the device's timestamps, or a reader held up for longer than a camera's ring of buffers
+            // covers, starts the mapping afresh rather than stamping frames far from when they arrive. A paced
+            // graph is late only by our own doing and catches up by skipping frames (below); only a stall of
+            // seconds (the process stopped) starts its mapping afresh.
+            const auto lech = bayGio - (moc + std::chrono::microseconds(us - pts0));
+            if (pts0 == AV_NOPTS_VALUE || lech < -kTreToiDa || lech > (nhipThuc_ ? kDoThiDungLau : kTreToiDa)) {
                 pts0 = us;
                 moc = bayGio;
             }
             const auto luc = moc + std::chrono::microseconds(us - pts0);
             if (nhipThuc_) {
-                // A graph paced like a camera loses what it could not deliver in time, as a camera does,
-                // rather than handing over late frames whose stamps would run behind the clock.
-                if (bayGio - luc > std::chrono::milliseconds(100)) {
+                // A graph paced like a camera waits for each frame's time. One it is late with (the machine busy,
+                // the receiver behind) goes on at once with its own time, as a webcam's driver hands over what its
+                // ring of buffers kept while the reader was held up; one later than such a ring keeps is lost, as
+                // it would be from the camera, and costs only its decoding.
+                if (bayGio - luc > kTreToiDa) {
                     av_frame_unref(fr);
                     ++soKhung;
                     continue;

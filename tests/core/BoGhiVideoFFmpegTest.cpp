@@ -65,6 +65,7 @@ public:
             std::this_thread::sleep_for(1ms);
         }
     }
+    bool choChoTrong(std::chrono::steady_clock::time_point hetHan) override { return that_->choChoTrong(hetHan); }
     void ketThuc(std::function<void()> xong) override { that_->ketThuc(std::move(xong)); }
 
 private:
@@ -475,6 +476,36 @@ TEST(NguonKhungLavfi, FramesCarryTheCaptureTimesNotTheirArrival) {
                 EXPECT_LT(std::chrono::abs(den[i] - luc[i]), 1s) << "frame " << i;
             }
         }
+    }
+}
+
+TEST(NguonKhungLavfi, AReceiverHeldUpForAFewHundredMillisecondsLosesNoFrame) {
+    // A webcam's driver keeps capturing into its ring of buffers while the reader is held up and then hands those
+    // frames over late, with their own times; a graph paced like a camera must do the same, not skip them.
+    QString loi;
+    auto n = NguonKhungFFmpeg::mo(QStringLiteral("lavfi"), QStringLiteral("testsrc=size=320x240:rate=30"), {}, true,
+                                  QStringLiteral("thu"), loi);
+    ASSERT_NE(n, nullptr) << loi.toStdString();
+    std::mutex khoa;
+    QList<std::chrono::steady_clock::time_point> luc;
+    n->batDau([&](QImage, QImage, std::chrono::steady_clock::time_point t) {
+        qsizetype soDaNhan = 0;
+        {
+            std::lock_guard lk(khoa);
+            luc.append(t);
+            soDaNhan = luc.size();
+        }
+        if (soDaNhan == 5) std::this_thread::sleep_for(300ms);
+    });
+    ASSERT_TRUE(choDen([&] {
+        std::lock_guard lk(khoa);
+        return luc.size() >= 30;
+    }));
+    n->dung();
+    std::lock_guard lk(khoa);
+    for (int i = 1; i < 30; ++i) {
+        const double khoang = std::chrono::duration<double, std::micro>(luc[i] - luc[i - 1]).count();
+        EXPECT_NEAR(khoang, 33333.3, 1.0) << "frame " << i;
     }
 }
 

@@ -400,3 +400,87 @@ TEST(BoNhanDienMaHeThong, Pdf417TrongHatNang) {
         EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("PDF417").noiDung);
     }
 }
+
+namespace {
+
+// The frame's grey blurred by a Gaussian of `sigma` pixels, as a webcam a little out of focus shows it.
+void lamMo(QImage& khung, double sigma) {
+    const int r = int(std::ceil(sigma * 3));
+    std::vector<double> nhan(size_t(2 * r + 1));
+    double tong = 0;
+    for (int i = -r; i <= r; ++i) tong += nhan[size_t(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (auto& v : nhan) v /= tong;
+    const int w = khung.width(), h = khung.height();
+    std::vector<double> ngang(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* d = reinterpret_cast<const QRgb*>(khung.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            double c = 0;
+            for (int i = -r; i <= r; ++i) c += nhan[size_t(i + r)] * qGray(d[std::clamp(x + i, 0, w - 1)]);
+            ngang[size_t(y) * w + x] = c;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* d = reinterpret_cast<QRgb*>(khung.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            double c = 0;
+            for (int i = -r; i <= r; ++i) c += nhan[size_t(i + r)] * ngang[size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+            const int v = int(std::lround(c));
+            d[x] = qRgb(v, v, v);
+        }
+    }
+}
+
+}  // namespace
+
+// An EAN-8 of two-pixel modules, a little out of focus and turned some twenty degrees, in a webcam's faint grain:
+// read. The grain is smoothed along the columns for the scan along the rows, which on a turned code runs across
+// the bars too, the more so the longer the smoothing: five equal taps keep the blurred bars apart where nine
+// (1 2 3 4 5 4 3 2 1) ran them together and nothing was read.
+TEST(BoNhanDienMaHeThong, Ean8MoVaXoayTrongHatNhe) {
+    struct TruongHop {
+        double tiLe, goc, mo;
+        int hat;
+        uint32_t hatGiong;
+    };
+    const TruongHop truongHop[] = {
+        {1.1, 25, 1.2, 6, 1},   {1.1, 28, 1.15, 9, 2}, {1.1, -25, 1.2, 9, 3},
+        {1.0, -22, 1.05, 6, 2}, {1.0, 22, 1.05, 9, 1},
+    };
+    for (const auto& th : truongHop) {
+        SCOPED_TRACE("x" + std::to_string(th.tiLe) + " at " + std::to_string(int(th.goc)) + " blur " +
+                     std::to_string(th.mo) + " grain +-" + std::to_string(th.hat));
+        QImage khung = TemMau::khungNen(1280, 720);
+        TemMau::ve(khung, TemMau::taoNhan(mau("EAN8"), 2), QPointF(640, 360), th.tiLe, th.goc);
+        lamMo(khung, th.mo);
+        TemMau::themNhieu(khung, th.hat, th.hatGiong);
+        const auto thay = doc(khung);
+        ASSERT_EQ(thay.size(), 1u);
+        EXPECT_EQ(thay[0].loai, "EAN8");
+        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("EAN8").noiDung);
+    }
+}
+
+// An ITF-14 whose narrow bars are under a pixel and a half wide (a label held a little far), in grain of the
+// level eight by the reader's measure (a dim room), upright, turned a little and on its side: read. The bars are
+// smoothed along their length only; smoothed across them as well, which heavier grain still gets, these thin ones
+// ran together and nothing was read.
+TEST(BoNhanDienMaHeThong, Itf14VachManhTrongHatVua) {
+    struct TruongHop {
+        double tiLe, goc;
+        int hat;
+        uint32_t hatGiong;
+    };
+    const TruongHop truongHop[] = {{0.7, 0, 20, 1}, {0.65, 90, 21, 2}, {0.7, 180, 21, 3}, {0.65, -3, 20, 1}};
+    for (const auto& th : truongHop) {
+        SCOPED_TRACE("x" + std::to_string(th.tiLe) + " at " + std::to_string(int(th.goc)) + " grain +-" +
+                     std::to_string(th.hat));
+        QImage khung = TemMau::khungNen(1280, 720);
+        TemMau::ve(khung, TemMau::taoNhan(mau("ITF14"), 2, 60), QPointF(640, 360), th.tiLe, th.goc);
+        TemMau::themNhieu(khung, th.hat, th.hatGiong);
+        const auto thay = doc(khung);
+        ASSERT_EQ(thay.size(), 1u);
+        EXPECT_EQ(thay[0].loai, "ITF14");
+        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("ITF14").noiDung);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <string>
@@ -515,20 +516,49 @@ TEST_F(CameraEngineTest, ArmingClearsTheLastRecordingsState) {
 
 namespace {
 
-TEST_F(CameraEngineTest, LateFramesAreDroppedNotQueued) {
+TEST_F(CameraEngineTest, AHeldQueueHoldsTheCameraUpAndLosesOnlyFramesTooOldToKeep) {
     mo(std::nullopt);
-    int soKhungNhan = 0;
+    std::atomic<int> soKhungNhan{0};
     cam->datNhanKhungXemTruoc([&](const QImage&) { ++soKhungNhan; });
     // hold the capture queue as a slow frame would
     std::promise<void> thaRa;
     auto cho = thaRa.get_future().share();
     cam->hangDoi().guiBatDongBo([cho] { cho.wait(); });
-    for (int i = 0; i < 8; ++i) nt->guiKhung(khungMau(640, 480, 0xff808080), t0 + i * 33333us);
+    const auto khung = khungMau(640, 480, 0xff808080);
+    for (int i = 0; i < 3; ++i) nt->guiKhung(khung, std::chrono::steady_clock::now());  // these wait in the queue
+    // older than a camera's ring of buffers holds: not waited for, the caller is not held up
+    nt->guiKhung(khung, std::chrono::steady_clock::now() - NguonKhung::kTreToiDa - 100ms);
+    // the camera's thread hands in more frames, and waits for room with the first of them
+    std::atomic<int> daGiao{0};
+    std::thread camera([&] {
+        for (int i = 0; i < 4; ++i) {
+            nt->guiKhung(khung, std::chrono::steady_clock::now());
+            ++daGiao;
+        }
+    });
+    EXPECT_FALSE(choDen([&] { return daGiao > 0; }, 150));
     thaRa.set_value();
+    camera.join();
     cam->hangDoi().guiDongBo([] {});
-    EXPECT_EQ(soKhungNhan, 3);  // the first three waited in the queue; the five behind them were dropped
+    EXPECT_EQ(soKhungNhan, 7);  // every frame but the one too old
+}
+
+TEST_F(CameraEngineTest, AFrameThatFindsTheEncoderBehindWaitsForRoomAndIsKept) {
+    mo(std::nullopt);
+    batDauGhi();
+    gui(2);
+    dk->dayDenKhiCho = 3;
+    gui(3);  // each finds the encoder's queue full, waits for room and goes in
+    dk->chuaSan = true;
+    gui(2);  // an encoder that makes no room: dropped once waiting cannot help
+    dk->chuaSan = false;
     gui(1);
-    EXPECT_EQ(soKhungNhan, 4);  // and the next frame is taken as soon as the queue is free
+    const auto kq = dung();
+    ASSERT_TRUE(kq);
+    EXPECT_EQ(kq->khung, 6);
+    EXPECT_EQ(dk->soLanCho, 5);
+    // the frames kept their capture times: only the two dropped are missing
+    EXPECT_EQ(dk->ptsDaNhan, (QList<int64_t>{0, 33333, 66666, 99999, 133332, 233331}));
 }
 
 TEST_F(CameraEngineTest, AWriterMadeAheadServesTheNextRecordingButNeverAStaleOne) {
@@ -673,6 +703,30 @@ TEST(CameraEngineDoThi, AGraphThatRunsOutEndsLikeAnUnpluggedCamera) {
     // FFmpeg's "End of file" is told in the desk's words
     EXPECT_EQ(cam.loiCamera(), QStringLiteral("Webcam đã ngừng gửi hình: luồng hình đã hết. Kiểm tra dây cắm rồi "
                                               "chọn lại webcam trong Cài đặt."));
+}
+
+TEST(CameraEngineDoThi, ACaptureQueueHeldUpForAFewHundredMillisecondsLosesNoFrameOfTheRecording) {
+    auto dk = std::make_shared<BoGhiVideoGia::DieuKhien>();
+    CameraEngine cam(std::make_shared<NenTangCameraGia>(), BoGhiVideoGia::taoVoi(dk), DongHo::heThong());
+    cam.datNhanKhungDocMa(nullptr);
+    cam.moCamera(QStringLiteral("lavfi:testsrc=size=320x240:rate=30"), QString());
+    ASSERT_TRUE(choDen([&] { return cam.doPhanGiai() == QStringLiteral("320x240"); }));
+    cam.chuanBiGhi(std::chrono::system_clock::now(), QStringLiteral("/tmp/video-gia.mp4"), 1500,
+                   QStringLiteral("SPX123"), LoaiVideo::dongGoi);
+    cam.baoDaBatDauGhi();
+    const auto soDaGhi = [&] {
+        std::lock_guard lk(dk->khoa);
+        return dk->ptsDaNhan.size();
+    };
+    ASSERT_TRUE(choDen([&] { return soDaGhi() >= 5; }));
+    cam.hangDoi().guiBatDongBo([] { std::this_thread::sleep_for(300ms); });
+    ASSERT_TRUE(choDen([&] { return soDaGhi() >= 30; }));
+    bool xong = false;
+    cam.dungGhi([&](auto) { xong = true; });
+    ASSERT_TRUE(choDen([&] { return xong; }));
+    std::lock_guard lk(dk->khoa);
+    for (int i = 1; i < dk->ptsDaNhan.size(); ++i)
+        EXPECT_NEAR(double(dk->ptsDaNhan[i] - dk->ptsDaNhan[i - 1]), 33333.3, 1.0) << "frame " << i;
 }
 
 }  // namespace

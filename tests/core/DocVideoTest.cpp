@@ -181,6 +181,7 @@ TEST(BoGhiVideoFFmpeg, RefusalsAndFailuresOfTheWriterItself) {
     EXPECT_FALSE(w->themDauVao(321, 240, 800000, 30));  // 4:2:0 needs even sides
     EXPECT_TRUE(w->themDauVao(320, 240, 800000, 30));
     EXPECT_EQ(w->themKhung(khung(0), 0us), BoGhiVideo::KetQuaThem::chuaSan);  // not started yet
+    EXPECT_FALSE(w->choChoTrong(std::chrono::steady_clock::now() + 60s));     // and no room is waited for
     ASSERT_TRUE(w->batDau());
     EXPECT_EQ(w->themKhung(camera_test::khungMau(640, 480, 0xff000000), 0us), BoGhiVideo::KetQuaThem::tuChoi);
     EXPECT_EQ(w->themKhung(khung(0).convertToFormat(QImage::Format_RGB888), 0us), BoGhiVideo::KetQuaThem::tuChoi);
@@ -190,8 +191,12 @@ TEST(BoGhiVideoFFmpeg, RefusalsAndFailuresOfTheWriterItself) {
     for (int i = 0; i < 20'000 && chuaSan == 0; ++i)
         chuaSan += w->themKhung(khung(i % 12), std::chrono::microseconds(i * 33333)) == BoGhiVideo::KetQuaThem::chuaSan;
     EXPECT_GT(chuaSan, 0);
+    // the encoder makes room as it goes, and the frame that waited for it is taken
+    ASSERT_TRUE(w->choChoTrong(std::chrono::steady_clock::now() + 60s));
+    EXPECT_EQ(w->themKhung(khung(0), std::chrono::microseconds(20'000 * 33333)), BoGhiVideo::KetQuaThem::daNhan);
     std::atomic<bool> xong{false};
     w->ketThuc([&] { xong = true; });
+    EXPECT_FALSE(w->choChoTrong(std::chrono::steady_clock::now() + 60s));  // a finishing writer takes no more
     ASSERT_TRUE(camera_test::choDen([&] { return xong.load(); }, 30000));
     EXPECT_EQ(w->trangThai(), BoGhiVideo::TrangThai::hoanTat);
 

@@ -66,12 +66,25 @@ BoGhiVideo::KetQuaThem BoGhiVideoGia::themKhung(const QImage& anh, std::chrono::
     std::lock_guard lk(dk_->khoa);
     if (anh.size() != kt_) return KetQuaThem::tuChoi;
     if (dk_->chuaSan) return KetQuaThem::chuaSan;
+    if (dk_->dayDenKhiCho > 0) {
+        if (!daCho_) return KetQuaThem::chuaSan;
+        daCho_ = false;
+        --dk_->dayDenKhiCho;
+    }
     if (dk_->tuChoiTiep > 0) {
         --dk_->tuChoiTiep;
         return KetQuaThem::tuChoi;
     }
     dk_->ptsDaNhan.append(pts.count());
     return KetQuaThem::daNhan;
+}
+
+bool BoGhiVideoGia::choChoTrong(std::chrono::steady_clock::time_point) {
+    std::lock_guard lk(dk_->khoa);
+    ++dk_->soLanCho;
+    if (tt_ != TrangThai::dangGhi || dk_->chuaSan) return false;
+    daCho_ = true;
+    return true;
 }
 
 void BoGhiVideoGia::ketThuc(std::function<void()> xong) {

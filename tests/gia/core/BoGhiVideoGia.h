@@ -19,7 +19,8 @@ public:
         bool tuChoiDauVao = false;
         std::optional<QString> batDauLoi;       // set: batDau fails with this text (empty = no text)
         int tuChoiTiep = 0;                     // refuse this many of the next frames
-        bool chuaSan = false;                   // every frame finds the queue full
+        bool chuaSan = false;                   // every frame finds the queue full, and waiting frees no room
+        int dayDenKhiCho = 0;                   // the next this many frames find the queue full until waited for
         std::optional<QString> hongKhiKetThuc;  // set: finishing ends in status 3 with this text
         std::optional<QString> hongNgay;        // set: the writer fails now, with this text
         // What happened
@@ -29,6 +30,7 @@ public:
         QList<QSize> kichThuoc;
         QList<int64_t> bitrate;
         QList<int64_t> ptsDaNhan;
+        int soLanCho = 0;  // waits for room in the queue
         int soLanKetThuc = 0;
 
         void datLai() {
@@ -37,7 +39,7 @@ public:
             batDauLoi.reset();
             hongKhiKetThuc.reset();
             hongNgay.reset();
-            tuChoiTiep = soLanTao = soLanTaoChuaCoFile = soLanKetThuc = 0;
+            tuChoiTiep = dayDenKhiCho = soLanTao = soLanTaoChuaCoFile = soLanCho = soLanKetThuc = 0;
             duongDan.clear();
             kichThuoc.clear();
             bitrate.clear();
@@ -56,6 +58,7 @@ public:
     TrangThai trangThai() const override;
     QString loi() const override;
     KetQuaThem themKhung(const QImage& anh, std::chrono::microseconds pts) override;
+    bool choChoTrong(std::chrono::steady_clock::time_point hetHan) override;
     void ketThuc(std::function<void()> xong) override;
 
 private:
@@ -63,5 +66,6 @@ private:
     bool coFile_;
     QSize kt_;
     TrangThai tt_ = TrangThai::chuaBatDau;
+    bool daCho_ = false;  // the last full queue was waited for: the frame handed over again finds room
     QString loi_;
 };
