@@ -268,8 +268,12 @@ void NguonKhungFFmpeg::vongDoc() {
             // covers, starts the mapping afresh rather than stamping frames far from when they arrive. A paced
             // graph is late only by our own doing and catches up by skipping frames (below); only a stall of
             // seconds (the process stopped) starts its mapping afresh.
-            const auto lech = bayGio - (moc + std::chrono::microseconds(us - pts0));
-            if (pts0 == AV_NOPTS_VALUE || lech < -kTreToiDa || lech > (nhipThuc_ ? kDoThiDungLau : kTreToiDa)) {
+            bool batDauLai = pts0 == AV_NOPTS_VALUE;
+            if (!batDauLai) {
+                const auto lech = bayGio - (moc + std::chrono::microseconds(us - pts0));
+                batDauLai = lech < -kTreToiDa || lech > (nhipThuc_ ? kDoThiDungLau : kTreToiDa);
+            }
+            if (batDauLai) {
                 pts0 = us;
                 moc = bayGio;
             }
