@@ -35,12 +35,13 @@ public:
     bool choChoTrong(std::chrono::steady_clock::time_point hetHan) override;
     void ketThuc(std::function<void()> xong) override;
 
-    // Two thirds of a second of frames at 30 per second: a busy machine takes the encoder's cores away for
+    // Two fifths of a second of frames at 30 per second: a busy machine takes the encoder's cores away for
     // a few hundred milliseconds at a time, and an encoder that keeps up on average then catches up without
     // a hole in the file; a longer lapse is covered by the camera's ring of buffers, the capture thread
     // waiting for room. Frames wait already in the encoder's 4:2:0 planes (3.1 MB at 1080p, not 8.3 MB
-    // as BGRA), so a full queue at 1080p holds about 62 MB, and only while the encoder is behind.
-    static constexpr size_t kHangDoiToiDa = 20;
+    // as BGRA), so a full queue at 1080p holds about 37 MB, and only while the encoder is behind; frames
+    // beyond it wait in the camera's buffers, which cost the desk's small PC nothing more.
+    static constexpr size_t kHangDoiToiDa = 12;
 
 private:
     explicit BoGhiVideoFFmpeg(int fd, QString duongDan);
