@@ -28,6 +28,16 @@ const TemMau::Mau& mau(const char* dinhDanh) {
     throw std::invalid_argument(dinhDanh);
 }
 
+// Exactly one code read, of the symbology dinhDanh, holding that symbology's sample text.
+::testing::AssertionResult chiMotMa(const std::vector<BoNhanDienMa::MaThay>& thay, const std::string& dinhDanh) {
+    if (thay.size() != 1) return ::testing::AssertionFailure() << thay.size() << " codes read";
+    if (thay[0].loai.toStdString() != dinhDanh)
+        return ::testing::AssertionFailure() << "read as " << thay[0].loai.toStdString();
+    const std::string ma = thay[0].ma.value_or(QString()).toStdString();
+    if (ma != mau(dinhDanh.c_str()).noiDung) return ::testing::AssertionFailure() << "read \"" << ma << '"';
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Every symbology the reader asks for comes back with its payload, its own identifier and a box that
@@ -70,9 +80,7 @@ TEST(BoNhanDienMaHeThong, DocKhiXoayVaLechTam) {
         QImage khung = TemMau::khungNen(1280, 720);
         const QRectF hopVe = TemMau::ve(khung, TemMau::taoNhan(mau(th.dinhDanh)), th.tam, 1.0, th.goc);
         const auto thay = doc(khung);
-        ASSERT_EQ(thay.size(), 1u);
-        EXPECT_EQ(thay[0].loai, th.dinhDanh);
-        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau(th.dinhDanh).noiDung);
+        EXPECT_TRUE(chiMotMa(thay, th.dinhDanh));
         // Symbols found in turned views are placed back where they are in the frame.
         EXPECT_TRUE(hopVe.adjusted(-0.01, -0.01, 0.01, 0.01).contains(thay[0].hop));
     }
@@ -171,10 +179,10 @@ TEST(BoNhanDienMaHeThong, DocNhanNhoMoiGoc) {
         QPointF tam;
     };
     const TruongHop truongHop[] = {
-        {"QR", 2, 0, {400, 300}},        {"QR", 2, 90, {1500, 800}},      {"QR", 2, 270, {1650, 200}},
-        {"QR", 3, 45, {960, 540}},       {"QR", 3, 200, {300, 900}},      {"Code128", 2, 0, {700, 400}},
-        {"Code128", 2, 90, {1200, 600}}, {"Code39", 2, 180, {500, 700}},  {"Code93", 2, 270, {1400, 300}},
-        {"EAN13", 2, -2, {900, 850}},    {"EAN8", 2, 3, {300, 200}},      {"I2of5", 2, 90, {1000, 500}},
+        {"QR", 2, 0, {400, 300}},        {"QR", 2, 90, {1500, 800}},     {"QR", 2, 270, {1650, 200}},
+        {"QR", 3, 45, {960, 540}},       {"QR", 3, 200, {300, 900}},     {"Code128", 2, 0, {700, 400}},
+        {"Code128", 2, 90, {1200, 600}}, {"Code39", 2, 180, {500, 700}}, {"Code93", 2, 270, {1400, 300}},
+        {"EAN13", 2, -2, {900, 850}},    {"EAN8", 2, 3, {300, 200}},     {"I2of5", 2, 90, {1000, 500}},
         {"ITF14", 2, 0, {800, 250}},
     };
     BoNhanDienMaHeThong bo;
@@ -187,9 +195,7 @@ TEST(BoNhanDienMaHeThong, DocNhanNhoMoiGoc) {
                 TemMau::ve(khung, TemMau::taoNhan(mau(th.dinhDanh), th.module, 16), th.tam, 1.0, th.goc);
             if (hat) TemMau::themNhieu(khung, hat, 11);
             const auto thay = bo.nhanDien(khung, kMuoiLoai);
-            ASSERT_EQ(thay.size(), 1u);
-            EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau(th.dinhDanh).noiDung);
-            EXPECT_EQ(thay[0].loai, th.dinhDanh);
+            EXPECT_TRUE(chiMotMa(thay, th.dinhDanh));
             EXPECT_TRUE(hopVe.adjusted(-0.01, -0.01, 0.01, 0.01).contains(thay[0].hop));
         }
     }
@@ -311,9 +317,7 @@ TEST(BoNhanDienMaHeThong, Code39VachManhTrongHatNhieu) {
                                             QPointF(rong * 0.55, cao * 0.45), th.tiLe, th.goc);
             TemMau::themNhieu(khung, th.hat, uint32_t(th.hat * 31 + int(th.goc)));
             const auto thay = bo.nhanDien(*DocMaVach::chupXam(khung), kMuoiLoai);
-            ASSERT_EQ(thay.size(), 1u);
-            EXPECT_EQ(thay[0].loai, "Code39");
-            EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("Code39").noiDung);
+            EXPECT_TRUE(chiMotMa(thay, "Code39"));
             EXPECT_TRUE(hopVe.adjusted(-0.01, -0.01, 0.01, 0.01).contains(thay[0].hop));
         }
     }
@@ -370,9 +374,7 @@ TEST(BoNhanDienMaHeThong, QrNghiengXa) {
                   th.truc);
         TemMau::themNhieu(khung, 8, uint32_t(th.truc));
         const auto thay = bo.nhanDien(*DocMaVach::chupXam(khung), kMuoiLoai);
-        ASSERT_EQ(thay.size(), 1u);
-        EXPECT_EQ(thay[0].loai, "QR");
-        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("QR").noiDung);
+        EXPECT_TRUE(chiMotMa(thay, "QR"));
     }
 }
 
@@ -395,9 +397,7 @@ TEST(BoNhanDienMaHeThong, Pdf417TrongHatNang) {
         lamToi(khung, th.sang);
         TemMau::themNhieu(khung, th.hat, uint32_t(th.hat * 17 + int(th.goc)));
         const auto thay = bo.nhanDien(*DocMaVach::chupXam(khung), kMuoiLoai);
-        ASSERT_EQ(thay.size(), 1u);
-        EXPECT_EQ(thay[0].loai, "PDF417");
-        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("PDF417").noiDung);
+        EXPECT_TRUE(chiMotMa(thay, "PDF417"));
     }
 }
 
@@ -455,9 +455,7 @@ TEST(BoNhanDienMaHeThong, Ean8MoVaXoayTrongHatNhe) {
         lamMo(khung, th.mo);
         TemMau::themNhieu(khung, th.hat, th.hatGiong);
         const auto thay = doc(khung);
-        ASSERT_EQ(thay.size(), 1u);
-        EXPECT_EQ(thay[0].loai, "EAN8");
-        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("EAN8").noiDung);
+        EXPECT_TRUE(chiMotMa(thay, "EAN8"));
     }
 }
 
@@ -479,8 +477,6 @@ TEST(BoNhanDienMaHeThong, Itf14VachManhTrongHatVua) {
         TemMau::ve(khung, TemMau::taoNhan(mau("ITF14"), 2, 60), QPointF(640, 360), th.tiLe, th.goc);
         TemMau::themNhieu(khung, th.hat, th.hatGiong);
         const auto thay = doc(khung);
-        ASSERT_EQ(thay.size(), 1u);
-        EXPECT_EQ(thay[0].loai, "ITF14");
-        EXPECT_EQ(thay[0].ma.value_or("").toStdString(), mau("ITF14").noiDung);
+        EXPECT_TRUE(chiMotMa(thay, "ITF14"));
     }
 }
