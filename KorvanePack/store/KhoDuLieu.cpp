@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -569,21 +568,13 @@ void KhoDuLieu::ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKie
     } catch (const std::exception& e) {
         loi = moTaLoi(e);
     }
-    if (loi) {
-        // Told the same way as a write that failed on the writer: after the call, on the GUI thread.
-        QPointer<QObject> nhan(nguoiNhan);
-        QMetaObject::invokeMethod(
-            nguoiNhan,
-            [nhan, loi, khiXong = std::move(khiXong)] {
-                if (nhan && khiXong) khiXong(loi);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
+    // A record that cannot be encoded, or a folder not ours to write, is told like a write that failed on the
+    // writer: through the same call, after what was sent before, on the GUI thread.
     const QString thuMuc = thuMucBanGhiVideo();
     const QString tep = tepThangHienTai(thuMuc, tienToVideo());
     nhatKy_.ghiNenSau(
-        [dong = std::move(dong), thuMuc, tep]() -> std::optional<QString> {
+        [loi, dong = std::move(dong), thuMuc, tep]() -> std::optional<QString> {
+            if (loi) return loi;
             try {
                 noiVaoTep(dong, thuMuc, tep);
                 return std::nullopt;

@@ -12,8 +12,10 @@
 
 #include "KhoTam.h"
 #include "LoiNhapXuatGia.h"
+#include "common/ChoDen.h"
 #include "common/NgauNhienThu.h"
 #include "gia/store/DonVaoKho.h"
+#include "gia/store/KhoTrenDia.h"
 #include "store/DinhDangISO.h"
 #include "store/LoiTep.h"
 #include "store/NhatKy.h"
@@ -324,6 +326,42 @@ TEST(GhiBanGhi, LoiGhiNemVaKhongDoiBoNho) {
         EXPECT_FALSE(e.moTa().isEmpty());
     }
     EXPECT_TRUE(t.kho->donTheoId().isEmpty());
+}
+
+// A record sent to the writer while another store holds the folder's lock: refused like a write that failed on
+// the writer, told after the call on the GUI thread, and neither the record nor its event reaches the disk. The
+// event the same call sends with a record that is written is told with no error.
+TEST(GhiBanGhi, GhiNenKhiKhongGiuKhoaBaoLoiSauCuocGoiVaKhongGhiGi) {
+    KhoTam t;
+    t.kho.reset();
+    std::optional<KhoDuLieu> giu;
+    giu.emplace(t.goc(), &t.dongHo, t.dungLuong);
+    ASSERT_FALSE(giu->moKho());
+    t.moLai(true);
+    QObject nhan;
+    std::optional<std::optional<QString>> kq;
+    const auto gui = [&](const QString& id) {
+        kq.reset();
+        t.kho->ghiBanGhiVideoNen(video(id, {}, QStringLiteral("2026-03-15T14:00:00Z")), QStringLiteral("rec_finish"),
+                                 {{QStringLiteral("code"), id}}, &nhan,
+                                 [&](std::optional<QString> loi) { kq = std::move(loi); });
+        EXPECT_FALSE(kq) << "told before the call returned";
+        return choDen([&] { return kq.has_value(); });
+    };
+    ASSERT_TRUE(gui(QStringLiteral("v-khoa")));
+    EXPECT_TRUE(kq->has_value());
+    EXPECT_TRUE(kho_tren_dia::banGhi(*t.kho).empty());
+    EXPECT_TRUE(kho_tren_dia::suKien(*t.kho, "rec_finish").empty());
+
+    giu.reset();
+    ASSERT_TRUE(gui(QStringLiteral("v-ghi")));
+    EXPECT_FALSE(kq->has_value()) << kq->value_or(QString()).toStdString();
+    const auto banGhi = kho_tren_dia::banGhi(*t.kho);
+    ASSERT_EQ(banGhi.size(), 1u);
+    EXPECT_EQ(banGhi[0].id, QStringLiteral("v-ghi"));
+    const auto suKien = kho_tren_dia::suKien(*t.kho, "rec_finish");
+    ASSERT_EQ(suKien.size(), 1u);
+    EXPECT_EQ(suKien[0]["detail"]["code"], "v-ghi");
 }
 
 TEST(GhiBanGhi, GhiDoDangBiCatVeDoDaiCuVaNem) {
@@ -863,7 +901,8 @@ TEST(NapKho, TepDoiGiuaHaiLanDocKhongDuaDongSaiVao) {
             // A version read the same twice in one of the tries: the file as it is now.
             ASSERT_TRUE(bang.contains(QStringLiteral("d1")));
             EXPECT_EQ(bang.value(QStringLiteral("d1")).thanhDong() + '\n', laA ? a : b);
-            EXPECT_EQ(t.kho->donTheoMa(laA ? QStringLiteral("AAAA1") : QStringLiteral("BBBB1"))->id, QStringLiteral("d1"));
+            EXPECT_EQ(t.kho->donTheoMa(laA ? QStringLiteral("AAAA1") : QStringLiteral("BBBB1"))->id,
+                      QStringLiteral("d1"));
         } else {
             EXPECT_FALSE(bang.contains(QStringLiteral("d1")));
         }
