@@ -20,6 +20,7 @@
 #include "store/DongHo.h"
 #include "store/HuongChu.h"
 #include "store/KhoDuLieu.h"
+#include "store/KhoNen.h"
 #include "store/TienIch.h"
 
 using namespace std::chrono;
@@ -729,6 +730,12 @@ void BoDieuPhoi::congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,
     kho.datVideo(bg);
     if (khiLuuXong) khiLuuXong(bg);
     kho.nhatKy().ghi(QStringLiteral("rec_finish"), chiTietDaLuu(bg));
+}
+
+void BoDieuPhoi::congBoDaLuu(KhoNen& kho, const BanGhiVideo& bg,
+                             const std::function<void(const BanGhiVideo&)>& khiLuuXong) {
+    if (khiLuuXong) khiLuuXong(bg);
+    kho.ghiNhatKy(QStringLiteral("rec_finish"), chiTietDaLuu(bg));
 }
 
 QString BoDieuPhoi::thongBaoDaLuu(qint64 giay, qint64 bytes) {

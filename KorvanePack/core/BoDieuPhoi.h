@@ -28,6 +28,7 @@ class CaiDat;
 class CongTiengBao;
 class DongHo;
 class KhoDuLieu;
+class KhoNen;
 
 // The recording coordinator: turns codes, read by the camera or typed, into recordings, watches the
 // running recording and saves each finished video as a fingerprinted record. It lives on the GUI
@@ -129,6 +130,10 @@ public:
     // What follows a record that is on disk, for a recording stopped here or one taken in after a crash alike:
     // it is published, handed to `khiLuuXong` (when given), then journalled as finished.
     static void congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,
+                            const std::function<void(const BanGhiVideo&)>& khiLuuXong);
+    // The same from a worker, on the store's worker view: the hook, called there, hands the record to the GUI
+    // thread's memory; the line is journalled on the worker.
+    static void congBoDaLuu(KhoNen& kho, const BanGhiVideo& bg,
                             const std::function<void(const BanGhiVideo&)>& khiLuuXong);
     // What the "rec_finish" event says of a saved record.
     static QMap<QString, QString> chiTietDaLuu(const BanGhiVideo& bg);

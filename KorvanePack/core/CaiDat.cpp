@@ -31,6 +31,7 @@ const QString kBatTieng = QStringLiteral("batTieng");
 const QString kAmLuong = QStringLiteral("amLuong");
 const QString kSoNgayGiu = QStringLiteral("soNgayGiu");
 const QString kDaCaiDatLanDau = QStringLiteral("daCaiDatLanDau");
+const QString kDaChonSoNgayGiu = QStringLiteral("daChonSoNgayGiu");
 const QString kThuMucSaoLuu = QStringLiteral("thuMucSaoLuu");
 const QString kMaPinBam = QStringLiteral("maPinBam");
 const QString kNguonDon = QStringLiteral("nguonDon");
@@ -161,6 +162,7 @@ void CaiDat::napTatCa() {
     soNgayGiu_ = docSo(kSoNgayGiu, 60);
     if (soNgayGiu_ < kSoNgayGiuToiThieu || soNgayGiu_ > kSoNgayGiuToiDa) soNgayGiu_ = 60;
     daCaiDatLanDau_ = docCo(kDaCaiDatLanDau, false);
+    daChonSoNgayGiu_ = docCo(kDaChonSoNgayGiu, daCaiDatLanDau_ || ud_.contains(khoa(kSoNgayGiu)));
     thuMucSaoLuu_ = docChuoi(kThuMucSaoLuu, QString());
     maPinBam_ = docChuoi(kMaPinBam, QString());
     nguonDon_ = docChuoi(kNguonDon, QStringLiteral("haravan"));
@@ -237,6 +239,10 @@ void CaiDat::setAmLuong(double v) {
 void CaiDat::setSoNgayGiu(int v) {
     soNgayGiu_ = kepSoNgay(v);
     luu(kSoNgayGiu, soNgayGiu_, &CaiDat::soNgayGiuChanged);
+}
+void CaiDat::setDaChonSoNgayGiu(bool v) {
+    daChonSoNgayGiu_ = v;
+    luu(kDaChonSoNgayGiu, v, &CaiDat::daChonSoNgayGiuChanged);
 }
 void CaiDat::setDaCaiDatLanDau(bool v) {
     daCaiDatLanDau_ = v;

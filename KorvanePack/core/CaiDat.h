@@ -14,7 +14,7 @@
 
 class HangDoiTuanTu;
 
-// The one settings object of the application, on the GUI thread. Sixteen settings, each read once at creation
+// The one settings object of the application, on the GUI thread. Seventeen settings, each read once at creation
 // from the INI store under "korvane." + its name and written back at once on every change; platform credentials
 // in the keychain; the owner's PIN kept only as a salted digest.
 class CaiDat final : public QObject {
@@ -30,6 +30,7 @@ class CaiDat final : public QObject {
     Q_PROPERTY(bool batTieng READ batTieng WRITE setBatTieng NOTIFY batTiengChanged)
     Q_PROPERTY(double amLuong READ amLuong WRITE setAmLuong NOTIFY amLuongChanged)
     Q_PROPERTY(int soNgayGiu READ soNgayGiu WRITE setSoNgayGiu NOTIFY soNgayGiuChanged)
+    Q_PROPERTY(bool daChonSoNgayGiu READ daChonSoNgayGiu WRITE setDaChonSoNgayGiu NOTIFY daChonSoNgayGiuChanged)
     Q_PROPERTY(bool daCaiDatLanDau READ daCaiDatLanDau WRITE setDaCaiDatLanDau NOTIFY daCaiDatLanDauChanged)
     Q_PROPERTY(QString thuMucSaoLuu READ thuMucSaoLuu WRITE setThuMucSaoLuu NOTIFY thuMucSaoLuuChanged)
     Q_PROPERTY(QString maPinBam READ maPinBam WRITE setMaPinBam NOTIFY maPinBamChanged)
@@ -68,6 +69,12 @@ public:
     bool batTieng() const { return batTieng_; }
     double amLuong() const { return amLuong_; }
     int soNgayGiu() const { return soNgayGiu_; }
+    // Whether the owner has picked or confirmed how many days videos are kept. Until then the start-up cleanup
+    // removes nothing: a new installation (a reinstall, another user account, a lost settings file) may meet a
+    // data folder full of another installation's evidence. Stored under "korvane.daChonSoNgayGiu"; a settings file
+    // from before it was kept counts as chosen once its first run was done or its retention was ever set, since
+    // that installation has been cleaning up by it all along.
+    bool daChonSoNgayGiu() const { return daChonSoNgayGiu_; }
     bool daCaiDatLanDau() const { return daCaiDatLanDau_; }
     QString thuMucSaoLuu() const { return thuMucSaoLuu_; }
     QString maPinBam() const { return maPinBam_; }
@@ -87,6 +94,7 @@ public:
     void setAmLuong(double v);
     // Clamped to 7..3650 days: fewer would let the start-up cleanup delete videos still needed as evidence.
     void setSoNgayGiu(int v);
+    void setDaChonSoNgayGiu(bool v);
     void setDaCaiDatLanDau(bool v);
     void setThuMucSaoLuu(const QString& v);
     void setMaPinBam(const QString& v);
@@ -139,6 +147,7 @@ signals:
     void batTiengChanged();
     void amLuongChanged();
     void soNgayGiuChanged();
+    void daChonSoNgayGiuChanged();
     void daCaiDatLanDauChanged();
     void thuMucSaoLuuChanged();
     void maPinBamChanged();
@@ -165,6 +174,7 @@ private:
     bool batTieng_ = true;
     double amLuong_ = 0.7;
     int soNgayGiu_ = 60;
+    bool daChonSoNgayGiu_ = false;
     bool daCaiDatLanDau_ = false;
     QString thuMucSaoLuu_;
     QString maPinBam_;

@@ -12,6 +12,7 @@
 #include "core/NhanVideoDoDang.h"
 #include "core/QuyenCamera.h"
 #include "core/TrangThaiApp.h"
+#include "core/ViecNenKhoiDong.h"
 #include "store/BanGhiVideo.h"
 #include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
@@ -99,13 +100,30 @@ void KhoiDong::chayCacBuoc() {
         }
     }
 
-    // Recordings the last run left without a record, judged before the camera can start a new one. The
-    // disk check's message, when the folder cannot be written, is the more urgent and replaces this one.
+    // Recordings the last run left without a record, then the retention clean-up (step 8), behind the desk: the
+    // checks and fingerprints of found files and the clean-up's syncs take seconds each on a slow disk. The
+    // clean-up removes nothing until the owner has chosen how long videos are kept: a folder another installation
+    // filled keeps its old videos until then.
     in(QStringLiteral("nhận video quay dở"));
-    const NhanVideoDoDang::KetQua doDang =
-        NhanVideoDoDang::chay(*kho, dv_.dongHo ? *dv_.dongHo : DongHo::heThong(), caiDat_.tenShop(), saoLuuXong);
-    if (const int so = doDang.soGiu + doDang.soKhongDong; so > 0) trangThai_.datSoVideo(trangThai_.soVideo() + so);
-    if (const auto tb = NhanVideoDoDang::thongBao(doDang); tb && dieuPhoi) dieuPhoi->datThongBao(*tb);
+    auto viecNen = std::make_shared<ViecNenKhoiDong>(*kho);
+    QPointer<BoDieuPhoi> dp = dieuPhoi;
+    connect(viecNen.get(), &ViecNenKhoiDong::daNhanVideo, this, [this, dp](const NhanVideoDoDang::KetQua& kq) {
+        in(QStringLiteral("nhận video quay dở xong"));
+        if (const int so = kq.soGiu + kq.soKhongDong; so > 0) trangThai_.datSoVideo(trangThai_.soVideo() + so);
+        // Told on the notice line unless the desk has said something since start-up: a scan's outcome stays.
+        const auto tb = NhanVideoDoDang::thongBao(kq);
+        if (tb && dp && dp->trangThai() == BoDieuPhoi::TrangThai::nghi && !dp->thongBao()) dp->datThongBao(*tb);
+    });
+    connect(viecNen.get(), &ViecNenKhoiDong::daDonDep, this, [this](qint64 soFile, qint64) {
+        // When anything went, the count is taken again from what is still kept.
+        if (soFile < 1 || !trangThai_.kho()) return;
+        int con = 0;
+        for (const BanGhiVideo& v : trangThai_.kho()->videoTheoId())
+            if (!v.daXoa()) ++con;
+        trangThai_.datSoVideo(con);
+    });
+    trangThai_.datViecNen(viecNen);
+    viecNen->batDau({caiDat_.tenShop(), dv_.dongHo, saoLuuXong, caiDat_.soNgayGiu(), caiDat_.daChonSoNgayGiu()});
 
     // 6. Disk check: starts the first free-space measurement; its answer is not needed here.
     in(QStringLiteral("đo ổ đĩa"));
@@ -124,15 +142,6 @@ void KhoiDong::chayCacBuoc() {
                 cam->moCamera(id.isEmpty() ? std::nullopt : std::optional<QString>(id), toi->caiDat_.doPhanGiai());
             }
         });
-    }
-
-    // 8. Retention clean-up; when anything went, the count is taken again from what is still kept.
-    const KhoDuLieu::KetQuaDonDep donDep = kho->donDepVideoCu(caiDat_.soNgayGiu());
-    if (donDep.soFile >= 1) {
-        int con = 0;
-        for (const BanGhiVideo& v : kho->videoTheoId())
-            if (!v.daXoa()) ++con;
-        trangThai_.datSoVideo(con);
     }
 
     // 9.

@@ -16,6 +16,7 @@
 #include "store/DonHang.h"
 #include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
+#include "store/KhoNen.h"
 #include "store/NhatKy.h"
 #include "store/TienIch.h"
 
@@ -130,7 +131,7 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
 }
 
 // The file a recording wrote, named when it started: videos/yyyy/MM/dd/[HOAN__]code__yyyy-MM-dd_HH-mm-ss[-n].mp4.
-std::optional<QString> timTep(const KhoDuLieu& kho, const NhanVideoDoDang::DoDang& dd, const QSet<QString>& boQua) {
+std::optional<QString> timTep(const KhoNen& kho, const NhanVideoDoDang::DoDang& dd, const QSet<QString>& boQua) {
     const bool laHoan = dd.kind == QStringLiteral("return");
     const QString tienTo =
         (laHoan ? QStringLiteral("HOAN__") : QString()) + tenAnToan(dd.ma) + "__";
@@ -169,6 +170,16 @@ QList<NhanVideoDoDang::DoDang> NhanVideoDoDang::timTrongNhatKy(const NhatKy& nha
 
 NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const DongHo& dongHo, const QString& tenShop,
                                               const std::function<void(const BanGhiVideo&)>& khiLuuXong) {
+    KhoNen nen = kho.khoNen();
+    return chay(nen, dongHo, tenShop, [&](const BanGhiVideo& bg) {
+        kho.datVideo(bg);
+        if (khiLuuXong) khiLuuXong(bg);
+    });
+}
+
+NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo, const QString& tenShop,
+                                              const std::function<void(const BanGhiVideo&)>& khiLuuXong,
+                                              const KhiKiemTep& khiKiemTep) {
     KetQua kq;
     const NhatKyDoc nk = docNhatKy(kho.nhatKy());
     QSet<QString> daCo = nk.tepDaHong;
@@ -185,8 +196,9 @@ NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const DongHo& dong
     }
     // Judges one file and writes what a clean stop would have: its record, or "rec_hong" when it does not play.
     const auto nhan = [&](const DoDang& dd, const QString& duongDan, int& soGiu) {
+        if (kho.laTepLanNay(duongDan) || (khiKiemTep && !khiKiemTep(duongDan))) return;
         if (const auto loi = KiemTraVideo::kiemTra(duongDan)) {
-            kho.nhatKy().ghi(
+            kho.ghiNhatKy(
                 QStringLiteral("rec_hong"),
                 {{QStringLiteral("code"), dd.ma}, {QStringLiteral("vi"), *loi}, {QStringLiteral("file"), duongDan}});
             ++kq.soHong;

@@ -9,6 +9,7 @@
 struct BanGhiVideo;
 class DongHo;
 class KhoDuLieu;
+class KhoNen;
 class NhatKy;
 
 // The recordings a crash, a power cut or a failed stop left without a record. The fragmented file of such a
@@ -48,6 +49,17 @@ public:
     // Judges and records every unfinished recording whose file is found. `khiLuuXong` gets each record
     // written, as the coordinator's after-save hook does. The records' ids take their time from dongHo, the
     // coordinator's clock, as the ids of the records it writes itself do.
+    //
+    // Checking and fingerprinting the files takes seconds each, so this runs on a worker, on the store's worker
+    // view: `khiLuuXong` is then called on that worker, and what it changes in memory it hands to the GUI thread.
+    // A file this run named for a recording is never taken: the desk records while this runs. `khiKiemTep` is told
+    // each file before it is judged; once it answers false the rest are left for the next start.
+    using KhiKiemTep = std::function<bool(const QString& duongDan)>;
+    static KetQua chay(KhoNen& kho, const DongHo& dongHo, const QString& tenShop,
+                       const std::function<void(const BanGhiVideo&)>& khiLuuXong = {},
+                       const KhiKiemTep& khiKiemTep = {});
+    // The same on the GUI thread, waiting for every write: each record is put into the store's memory before
+    // `khiLuuXong` gets it.
     static KetQua chay(KhoDuLieu& kho, const DongHo& dongHo, const QString& tenShop,
                        const std::function<void(const BanGhiVideo&)>& khiLuuXong = {});
 

@@ -5,12 +5,15 @@
 #include "core/CongDongBo.h"
 #include "core/CongSaoLuu.h"
 #include "core/CumDieuPhoi.h"
+#include "core/ViecNenKhoiDong.h"
 #include "store/KhoDuLieu.h"
 
 TrangThaiApp::TrangThaiApp(QObject* parent) : QObject(parent) {}
 
 TrangThaiApp::~TrangThaiApp() {
-    // The backup and the sync engine use the coordinator's store; the coordinator its camera: newest first.
+    // The background work, the backup and the sync engine use the coordinator's store; the coordinator its camera:
+    // newest first.
+    viecNen_.reset();
     saoLuu_.reset();
     dongBo_.reset();
     suaBanGhi_.reset();
@@ -61,6 +64,13 @@ bool TrangThaiApp::datSaoLuu(std::shared_ptr<CongSaoLuu> saoLuu) {
     if (saoLuu_ || !saoLuu) return false;
     saoLuu_ = std::move(saoLuu);
     emit saoLuuDoi();
+    return true;
+}
+
+bool TrangThaiApp::datViecNen(std::shared_ptr<ViecNenKhoiDong> viecNen) {
+    if (viecNen_ || !viecNen) return false;
+    viecNen_ = std::move(viecNen);
+    emit viecNenDoi();
     return true;
 }
 

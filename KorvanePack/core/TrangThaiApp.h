@@ -10,6 +10,7 @@ class CongDongBo;
 class CongSaoLuu;
 class CumDieuPhoi;
 class KhoDuLieu;
+class ViecNenKhoiDong;
 
 // The application state, filled once by the start-up sequence. Each service goes from none to its object
 // exactly once and is never cleared; the state owns them and releases them in the reverse order of their
@@ -38,6 +39,8 @@ public:
     BoSuaBanGhi* suaBanGhi() const { return suaBanGhi_.get(); }
     CongDongBo* dongBo() const { return dongBo_.get(); }
     CongSaoLuu* saoLuu() const { return saoLuu_.get(); }
+    // The start-up work behind the desk (found recordings, old videos); none until start-up has begun it.
+    ViecNenKhoiDong* viecNen() const { return viecNen_.get(); }
     QuyenCamera quyenCamera() const { return quyenCamera_; }
     int soDon() const { return soDon_; }
     int soVideo() const { return soVideo_; }
@@ -50,6 +53,7 @@ public:
     bool datSuaBanGhi(std::shared_ptr<BoSuaBanGhi> suaBanGhi);
     bool datDongBo(std::shared_ptr<CongDongBo> dongBo);
     bool datSaoLuu(std::shared_ptr<CongSaoLuu> saoLuu);
+    bool datViecNen(std::shared_ptr<ViecNenKhoiDong> viecNen);
     void datQuyenCamera(QuyenCamera q);
     void datSoDon(int n);
     void datSoVideo(int n);
@@ -60,6 +64,7 @@ signals:
     void dieuPhoiDoi();
     void dongBoDoi();
     void saoLuuDoi();
+    void viecNenDoi();
     void quyenCameraDoi();
     void soDonDoi();
     void soVideoDoi();
@@ -70,6 +75,7 @@ private:
     std::shared_ptr<BoSuaBanGhi> suaBanGhi_;
     std::shared_ptr<CongDongBo> dongBo_;
     std::shared_ptr<CongSaoLuu> saoLuu_;
+    std::shared_ptr<ViecNenKhoiDong> viecNen_;
     QuyenCamera quyenCamera_ = QuyenCamera::chuaXacDinh;
     int soDon_ = 0;
     int soVideo_ = 0;

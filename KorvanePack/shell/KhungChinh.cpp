@@ -22,6 +22,7 @@
 #include "shell/NhanMau.h"
 #include "shell/PhongChu.h"
 #include "core/TrangThaiApp.h"
+#include "core/ViecNenKhoiDong.h"
 #include "store/BanGhiVideo.h"
 
 namespace {
@@ -110,6 +111,10 @@ KhungChinh::KhungChinh(CaiDat& caiDat, TrangThaiApp& trangThai, QWidget* parent)
         lamMoiSheet();
     });
     connect(&trangThai_, &TrangThaiApp::saoLuuDoi, this, [this] { lamMoiChiTiet(); });
+    connect(&trangThai_, &TrangThaiApp::viecNenDoi, this, [this] {
+        connect(trangThai_.viecNen(), &ViecNenKhoiDong::trangThaiDoi, this, [this] { lamMoiTrangThai(); });
+        lamMoiTrangThai();
+    });
     connect(&trangThai_, &TrangThaiApp::soDonDoi, this, [this] { lamMoiTrangThai(); });
     connect(&trangThai_, &TrangThaiApp::soVideoDoi, this, [this] { lamMoiTrangThai(); });
     connect(&caiDat_, &CaiDat::maPinBamChanged, this, [this] {
@@ -214,6 +219,10 @@ QWidget* KhungChinh::taoThanhBen() {
     chuOCung_ = new NhanMau({}, BangMau::mauDo, phongChu(11, QFont::DemiBold), duoi);
     chuOCung_->setWordWrap(true);
     cotDuoi->addWidget(chuOCung_);
+    chuViecNen_ = new NhanMau({}, BangMau::mauChuPhu, phongChu(11), duoi);
+    chuViecNen_->setWordWrap(true);
+    chuViecNen_->hide();
+    cotDuoi->addWidget(chuViecNen_);
     chuSoLuong_ = new NhanMau({}, BangMau::mauChuPhu, phongChu(11), duoi);
     cotDuoi->addWidget(chuSoLuong_);
     cot->addWidget(duoi);
@@ -585,6 +594,9 @@ void KhungChinh::lamMoiTrangThai() {
     const bool coCanhBao = canhBao && !canhBao->isEmpty();
     chuOCung_->setVisible(coCanhBao);
     chuOCung_->setText(coCanhBao ? *canhBao : QString());
+    const QString viecNen = trangThai_.viecNen() ? trangThai_.viecNen()->trangThai() : QString();
+    chuViecNen_->setVisible(!viecNen.isEmpty());
+    chuViecNen_->setText(viecNen);
     chuSoLuong_->setText(QString::number(trangThai_.soDon()) + QStringLiteral(" đơn · ") +
                          QString::number(trangThai_.soVideo()) + QStringLiteral(" video đã nạp"));
 }

@@ -80,6 +80,8 @@ public:
     NhanMau* nhanDongBo() const { return chuDongBo_; }
     NhanMau* nhanCanhBaoOCung() const { return chuOCung_; }
     NhanMau* nhanSoLuong() const { return chuSoLuong_; }
+    // What the start-up work behind the desk is doing, or last did; hidden when it has nothing to say.
+    NhanMau* nhanViecNen() const { return chuViecNen_; }
     // What the window said about the last scan that no field took, while it shows.
     std::optional<QString> chuMaLac() const;
 
@@ -122,6 +124,7 @@ private:
     NhanMau* chuDongBo_ = nullptr;
     NhanMau* chuOCung_ = nullptr;
     NhanMau* chuSoLuong_ = nullptr;
+    NhanMau* chuViecNen_ = nullptr;
     BatMaLac* batMaLac_ = nullptr;
     KhungBo* hopMaLac_ = nullptr;
     NhanMau* chuMaLac_ = nullptr;

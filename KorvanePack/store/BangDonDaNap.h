@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <iterator>
+#include <optional>
 
 #include "store/BangManh.h"
 #include "store/DonHang.h"
@@ -52,6 +53,8 @@ public:
     bool contains(const QString& id) const { return dong_.contains(id); }
     // A default order when the id is not loaded, as QHash::value gives.
     DonHang value(const QString& id) const;
+    // The order a scanned or typed code names through the code index maToiId (normalised code -> id).
+    std::optional<DonHang> theoMa(const BangManh<QString>& maToiId, const QString& ma) const;
 
     const_iterator begin() const { return const_iterator(dong_.cbegin()); }
     const_iterator end() const { return const_iterator(dong_.cend()); }

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QUuid>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -27,6 +26,7 @@
 #include "store/DinhDangNgay.h"
 #include "store/DoDungLuongThat.h"
 #include "store/DocJson.h"
+#include "store/DonDepVideo.h"
 #include "store/DongHo.h"
 #include "store/LoiTep.h"
 #include "store/TepDongJson.h"
@@ -123,7 +123,7 @@ KhoDuLieu::SoLuong KhoDuLieu::napTatCa(int soThang, int soNgayGiu) {
             TepDongJson::donTepTam(d);
     }
     int soThangVideo = std::max(soThang, 0);
-    if (soNgayGiu >= soNgayGiuToiThieu) {
+    if (soNgayGiu >= DonDepVideo::kSoNgayGiuToiThieu) {
         const QDateTime bayGio = thoiDiemQt(dongHo_->gioThuc());
         const QDate moc = bayGio.addSecs(-qint64(soNgayGiu) * 86400).date();
         soThangVideo = std::max(soThangVideo, soThangGiua(moc, bayGio.date()) + 1);
@@ -508,11 +508,7 @@ void KhoDuLieu::datVideo(const BanGhiVideo& video) {
 }
 
 std::optional<DonHang> KhoDuLieu::donTheoMa(const QString& ma) const {
-    const auto id = maToiId_.constFind(chuanHoaMa(ma));
-    if (id == maToiId_.cend()) return std::nullopt;
-    const QByteArray* don = donTheoId_.dong(*id);
-    if (!don) return std::nullopt;
-    return BangDonDaNap::giai(*don);
+    return donTheoId_.theoMa(maToiId_, ma);
 }
 
 QList<BanGhiVideo> KhoDuLieu::videoTheoMa(const QString& ma) const {
@@ -583,6 +579,29 @@ void KhoDuLieu::ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKie
             }
         },
         suKien, chiTiet, nguoiNhan, std::move(khiXong));
+}
+
+KhoNen KhoDuLieu::khoNen() {
+    luong_.kiem("KhoDuLieu::khoNen");
+    KhoNen nen;
+    nen.thuMucGoc_ = thuMucGoc_;
+    const QString data = thuMucGoc_ + QStringLiteral("/data");
+    // Without the lock every write is refused: no journal writes into a folder named "".
+    if (!damBaoKhoa()) nen.thuMucData_ = data;
+    nen.nhatKy_ = &nhatKy_;
+    nen.dongHo_ = dongHo_;
+    nen.tepLanNay_ = tepLanNay_;
+    nen.video_ = videoTheoId_;
+    nen.don_ = donTheoId_;
+    nen.ma_ = maToiId_;
+    nen.ghiBanGhi_ = [nhatKy = &nhatKy_, data = nen.thuMucData_, thuMuc = thuMucBanGhiVideo(),
+                      dongHo = dongHo_](const QList<BanGhiVideo>& cacVideo) {
+        QByteArray dong;
+        for (const BanGhiVideo& v : cacVideo) dong += dongBanGhi(v);
+        const QString tep = tepThang(thuMuc, tienToVideo(), dinhDangNgay().dinhDang(dongHo->gioThuc()).left(7));
+        nhatKy->chayTrenHangGhiCho(data, [&] { noiVaoTep(dong, thuMuc, tep); });
+    };
+    return nen;
 }
 
 LoDon::AnhKho KhoDuLieu::chupDon() const {
@@ -665,7 +684,10 @@ QString KhoDuLieu::duongDanVideoMoi(const QString& ma, const QDateTime& batDau, 
     QString duongDan = thuMucNgay + u'/' + goc + QStringLiteral(".mp4");
     for (int i = 2;; ++i) {
         const QFileInfo fi(duongDan);
-        if (!fi.exists() && !fi.isSymLink()) return duongDan;
+        if (!fi.exists() && !fi.isSymLink()) {
+            tepLanNay_->them(duongDan);
+            return duongDan;
+        }
         duongDan = thuMucNgay + u'/' + goc + u'-' + QString::number(i) + QStringLiteral(".mp4");
     }
 }
@@ -746,121 +768,4 @@ bool KhoDuLieu::khopTuKhoa(const DonHang& don, const QString& maChuan, const QSt
 
 QString KhoDuLieu::tepDanhSachDonDep() const {
     return thuMucGoc_ + QStringLiteral("/data/.don-dep.jsonl");
-}
-
-bool KhoDuLieu::hoanTatDonDepDo() {
-    const QString tep = tepDanhSachDonDep();
-    const auto noiDung = TepDongJson::docToanBo(tep);
-    if (!noiDung) return true;
-    struct Muc {
-        QString filePath;
-        qint64 bytes = 0;
-    };
-    // Per run, in the order its files were named; a line torn by the crash named no file that was removed.
-    QList<QString> cacLan;
-    QHash<QString, QList<std::pair<QString, Muc>>> theoLan;
-    for (const QByteArray& dong : noiDung->split('\n')) {
-        const auto o = DocJson::docDoiTuong(std::string_view(dong.constData(), size_t(dong.size())));
-        if (!o) continue;
-        const QString lan = DocJson::chu(*o, "lan");
-        const QString id = DocJson::chu(*o, "id");
-        if (lan.isEmpty() || id.isEmpty()) continue;
-        if (!theoLan.contains(lan)) cacLan.append(lan);
-        theoLan[lan].append({id, Muc{DocJson::chu(*o, "filePath"), DocJson::soNguyen(*o, "bytes").value_or(0)}});
-    }
-    QSet<QString> daGhi;
-    if (!cacLan.isEmpty())
-        nhatKy_.docSuKien({"cleanup"}, [&](const NhatKy::SuKienDoc& sk) { daGhi.insert(sk.chiTiet("lan")); });
-    for (const QString& lan : cacLan) {
-        if (daGhi.contains(lan)) continue;
-        KetQuaDonDep kq;
-        QSet<QString> daDem;
-        for (const auto& [id, m] : theoLan.value(lan)) {
-            // Named just before its removal: a file still there was never removed.
-            if (m.filePath.isEmpty() || QFileInfo::exists(m.filePath) || QFileInfo(m.filePath).isSymLink()) continue;
-            if (daDem.contains(id)) continue;
-            daDem.insert(id);
-            ++kq.soFile;
-            kq.soByte += m.bytes;
-            const auto it = videoTheoId_.constFind(id);
-            if (it != videoTheoId_.cend() && !it->daXoa() && it->filePath == m.filePath) {
-                BanGhiVideo v = *it;
-                v.deleted = true;
-                datVideo(v);
-                try {
-                    ghiBanGhiVideo(v);
-                } catch (const LoiTep&) {
-                    // The file is gone either way; the in-memory record already says so.
-                }
-            }
-        }
-        if (kq.soFile == 0) continue;
-        nhatKy_.ghi(QStringLiteral("cleanup"), {{QStringLiteral("soFile"), QString::number(kq.soFile)},
-                                                {QStringLiteral("soByte"), QString::number(kq.soByte)},
-                                                {QStringLiteral("lan"), lan}});
-        if (nhatKy_.loiGhi()) return false;
-    }
-    QFile::remove(tep);
-    return true;
-}
-
-KhoDuLieu::KetQuaDonDep KhoDuLieu::donDepVideoCu(int soNgayGiu) {
-    luong_.kiem("KhoDuLieu::donDepVideoCu");
-    KetQuaDonDep kq;
-    if (damBaoKhoa()) return kq;
-    // Until an earlier run's removals are journalled, this run names nothing new in the list.
-    if (!hoanTatDonDepDo()) return kq;
-    // A retention of 0 or less from a damaged setting would delete every video not kept forever.
-    if (soNgayGiu < soNgayGiuToiThieu) return kq;
-    const qint64 moc = thoiDiemQt(dongHo_->gioThuc()).toMSecsSinceEpoch() - qint64(soNgayGiu) * 86'400'000;
-    const QString goc = QFileInfo(thuMucVideo()).canonicalFilePath();
-    if (goc.isEmpty()) return kq;
-    const QStringList r = goc.split(u'/', Qt::SkipEmptyParts);
-    const QString lan = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString danhSach = tepDanhSachDonDep();
-    bool coDanhSach = false;
-    const QList<QString> ids = videoTheoId_.keys();
-    for (const QString& id : ids) {
-        BanGhiVideo v = videoTheoId_.value(id);
-        if (v.giuMai() || v.daXoa()) continue;
-        if (v.startedAt.isEmpty()) continue;
-        const auto batDau = docThoiGianISO(v.startedAt);
-        if (!batDau || batDau->toMSecsSinceEpoch() >= moc) continue;
-        if (v.filePath.isEmpty()) continue;
-        const QFileInfo fi(v.filePath);
-        const QStringList f = fi.canonicalFilePath().split(u'/', Qt::SkipEmptyParts);
-        if (f.size() <= r.size() || !std::equal(r.begin(), r.end(), f.begin())) continue;
-        if (!fi.exists()) continue;
-        // Named, and synced, before it goes: a crash between the removal and the journal cannot lose it.
-        const nlohmann::ordered_json muc = {{"lan", lan.toStdString()},
-                                            {"id", id.toStdString()},
-                                            {"filePath", v.filePath.toStdString()},
-                                            {"bytes", v.bytes}};
-        const std::string dong = muc.dump() + '\n';
-        try {
-            TepDongJson::noiDong(danhSach, QByteArrayView(dong.data(), qsizetype(dong.size())));
-        } catch (const LoiTep&) {
-            continue;
-        }
-        coDanhSach = true;
-        if (!QFile::remove(v.filePath)) continue;
-        ++kq.soFile;
-        kq.soByte += v.bytes;
-        v.deleted = true;
-        datVideo(v);
-        try {
-            ghiBanGhiVideo(v);
-        } catch (const LoiTep&) {
-            // The file is gone either way; the in-memory record already says so.
-        }
-    }
-    if (kq.soFile > 0) {
-        nhatKy_.ghi(QStringLiteral("cleanup"), {{QStringLiteral("soFile"), QString::number(kq.soFile)},
-                                                {QStringLiteral("soByte"), QString::number(kq.soByte)},
-                                                {QStringLiteral("lan"), lan}});
-        // Kept for the next run to journal these files when this event could not be written.
-        if (nhatKy_.loiGhi()) return kq;
-    }
-    if (coDanhSach) QFile::remove(danhSach);
-    return kq;
 }

@@ -12,6 +12,7 @@
 #include "store/BangDonDaNap.h"
 #include "store/BangManh.h"
 #include "store/DonHang.h"
+#include "store/KhoNen.h"
 #include "store/KhoaThuMuc.h"
 #include "store/LoDon.h"
 #include "store/LuongChay.h"
@@ -24,17 +25,13 @@ class DoDungLuong;
 // memory, and the hash-chained journal. Where each kind of line goes is its own affair: callers hand it
 // orders, records and events, never a folder or a file name. It lives on the GUI thread, the one that
 // builds it; it has no lock of its own, so a call that changes its maps, its folder lock or its journal
-// from any other thread stops the program (ghiDonDaDoi and the free-space measure are the workers' way in). It holds
-// the data folder's lock file so that no second process writes into the same folder.
+// from any other thread stops the program (ghiDonDaDoi, khoNen and the free-space measure are the workers' way in). It
+// holds the data folder's lock file so that no second process writes into the same folder.
 class KhoDuLieu {
 public:
     struct SoLuong {
         qint64 soDon = 0;
         qint64 soVideo = 0;
-    };
-    struct KetQuaDonDep {
-        qint64 soFile = 0;
-        qint64 soByte = 0;
     };
 
     // Touches no file. The clock gives the month of new lines, journal times and the cleanup cut-off.
@@ -110,12 +107,12 @@ public:
 
     QList<DonHang> timDon(const QString& tuKhoa, int gioiHan) const;
 
-    // Each file is named in the list "data/.don-dep.jsonl" (synced) before it is removed, and the run's "cleanup"
-    // event carries the run's id ("lan"); the list goes once the event is written. A run cut short by a crash
-    // leaves its list, and the next run first journals, under that run's id, the files of it that are gone,
-    // unless the journal already has that run's event: every removed file is journalled exactly once.
-    KetQuaDonDep donDepVideoCu(int soNgayGiu);
+    // The retention cleanup's list of files about to go (DonDepVideo).
     QString tepDanhSachDonDep() const;  // "data/.don-dep.jsonl"
+
+    // What a worker thread may use of the store: its maps as they are now, and its writes through the journal's
+    // writer while the store stays on this folder.
+    KhoNen khoNen();
 
     // The journal "data/app.log.jsonl", written under the store's folder lock.
     NhatKy& nhatKy() { return nhatKy_; }
@@ -124,14 +121,10 @@ public:
 private:
     static QString tienToDon() { return QStringLiteral("orders-"); }
     static QString tienToVideo() { return QStringLiteral("recordings-"); }
-    // The shortest retention that cleanup acts on; anything shorter is a damaged setting.
-    static constexpr int soNgayGiuToiThieu = 7;
     static bool khopTuKhoa(const DonHang& don, const QString& maChuan, const QString& chuThuong);
     // Indexes one order in place of its previous line: the orders synced so far, kept in memory when the new
     // folder could not take them.
     void capNhatDon(const DonHang& don);
-    // Journals what a cleanup run cut short left in its list; false when the journal could not be written.
-    bool hoanTatDonDepDo();
     std::optional<QString> damBaoKhoa();
     QString thangHienTai() const;
     QStringList cacTepThang(const QString& thuMuc, const QString& tienTo, int soTep) const;
@@ -155,6 +148,7 @@ private:
     // Counts the changes of the order maps, so that a batch prepared from a snapshot knows it still fits.
     quint64 phienBanDon_ = 0;
     std::optional<QString> loiKhoa_;
+    std::shared_ptr<KhoNen::TepLanNay> tepLanNay_ = std::make_shared<KhoNen::TepLanNay>();
     KhoaThuMuc khoa_;
     NhatKy nhatKy_;
 };

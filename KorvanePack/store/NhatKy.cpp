@@ -98,6 +98,7 @@ void NhatKy::doiThuMuc(const QString& thuMucData) {
         std::lock_guard g(khoaTrangThai_);
         vanTayDongTruoc_ = QStringLiteral("GENESIS");
         loiGhi_.reset();
+        soDongDaGhi_ = 0;
     });
     napVanTayCuoi();
 }
@@ -127,6 +128,12 @@ void NhatKy::boQua(const QString& lyDo) {
 }
 
 NhatKy::DongCho NhatKy::chuanBi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
+    DongCho d = chuanBiDong(suKien, chiTiet);
+    if (!d.tuChoi) d.tuChoi = damBaoKhoa_();
+    return d;
+}
+
+NhatKy::DongCho NhatKy::chuanBiDong(const QString& suKien, const QMap<QString, QString>& chiTiet) const {
     DongCho d;
     d.chiTiet = nlohmann::json::object();
     bool hopLe = suKien.isValidUtf16();
@@ -142,7 +149,6 @@ NhatKy::DongCho NhatKy::chuanBi(const QString& suKien, const QMap<QString, QStri
     }
     d.ts = dinhDangISO().dinhDang(dongHo_.gioThuc()).toStdString();
     d.suKien = suKien.toStdString();
-    d.tuChoi = damBaoKhoa_();
     return d;
 }
 
@@ -181,8 +187,11 @@ void NhatKy::guiLenHang(std::function<void()> viec, bool choXong) {
         hangGhi_.guiBatDongBo(std::move(chay));
 }
 
-void NhatKy::ghiTrenHang(const DongCho& d) {
-    if (d.tuChoi) return boQua(*d.tuChoi);
+std::optional<QString> NhatKy::ghiTrenHang(const DongCho& d) {
+    if (d.tuChoi) {
+        boQua(*d.tuChoi);
+        return loiGhi();
+    }
     const QString truoc = vanTayDongTruoc();
     try {
         nlohmann::json dong = {{"ts", d.ts}, {"event", d.suKien}, {"detail", d.chiTiet}, {"prev", truoc.toStdString()}};
@@ -195,11 +204,14 @@ void NhatKy::ghiTrenHang(const DongCho& d) {
         std::lock_guard g(khoaTrangThai_);
         vanTayDongTruoc_ = bam;
         loiGhi_.reset();
+        ++soDongDaGhi_;
+        return std::nullopt;
     } catch (const LoiTep& e) {
         boQua(e.moTa());
     } catch (const nlohmann::json::exception& e) {
         boQua(QString::fromUtf8(e.what()));
     }
+    return loiGhi();
 }
 
 void NhatKy::ghi(const QString& suKien, const QMap<QString, QString>& chiTiet) {
@@ -235,6 +247,36 @@ void NhatKy::ghiNenSau(ViecGhi viec, const QString& suKien, const QMap<QString, 
 
 void NhatKy::chayTrenHangGhi(const std::function<void()>& viec) {
     guiLenHang(viec, true);
+}
+
+void NhatKy::chayTrenHangGhiCho(const QString& thuMucData, const std::function<void()>& viec) {
+    guiLenHang(
+        [&] {
+            if (thuMucData_ != thuMucData)
+                throw LoiTep(QStringLiteral("Không ghi vào ") + thuMucData +
+                             QStringLiteral(" nữa: kho đã chuyển sang thư mục dữ liệu khác."));
+            viec();
+        },
+        true);
+}
+
+std::optional<QString> NhatKy::ghiCho(const QString& thuMucData, const QString& suKien,
+                                      const QMap<QString, QString>& chiTiet) {
+    DongCho d = chuanBiDong(suKien, chiTiet);
+    std::optional<QString> loi;
+    guiLenHang(
+        [&] {
+            if (!d.tuChoi && thuMucData_ != thuMucData)
+                d.tuChoi = QStringLiteral("kho đã chuyển sang thư mục dữ liệu khác.");
+            loi = ghiTrenHang(d);
+        },
+        true);
+    return loi;
+}
+
+qint64 NhatKy::soDongDaGhi() const {
+    std::lock_guard g(khoaTrangThai_);
+    return soDongDaGhi_;
 }
 
 void NhatKy::choGhiXong() const {

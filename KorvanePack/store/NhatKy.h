@@ -82,6 +82,16 @@ public:
     // Runs viec on the writer after everything sent before, and returns when it is done (its exception, if any,
     // thrown here).
     void chayTrenHangGhi(const std::function<void()>& viec);
+    // The ways in of a worker the store has handed its folder to (KhoNen), from any thread: each waits for its
+    // turn on the writer and runs only while the journal still writes into thuMucData, which it does only while
+    // the store holds that folder's lock; once the store has moved on, viec is not run and LoiTep is thrown, and
+    // the event is refused with its reason.
+    void chayTrenHangGhiCho(const QString& thuMucData, const std::function<void()>& viec);
+    std::optional<QString> ghiCho(const QString& thuMucData, const QString& suKien,
+                                  const QMap<QString, QString>& chiTiet);
+    // Lines written into the folder the journal is on since it was pointed there (since the start, or the last
+    // doiThuMuc).
+    qint64 soDongDaGhi() const;
     // Returns once every line sent so far is written (or failed).
     void choGhiXong() const;
     void napVanTayCuoi();
@@ -124,8 +134,9 @@ public:
 private:
     struct DongCho;
     DongCho chuanBi(const QString& suKien, const QMap<QString, QString>& chiTiet);
+    DongCho chuanBiDong(const QString& suKien, const QMap<QString, QString>& chiTiet) const;
     void guiLenHang(std::function<void()> viec, bool choXong);
-    void ghiTrenHang(const DongCho& dong);
+    std::optional<QString> ghiTrenHang(const DongCho& dong);
     void boQua(const QString& lyDo);
     void napVanTayCuoiTrenHang(bool coKhoa);
 
@@ -138,7 +149,8 @@ private:
     mutable std::mutex khoaTrangThai_;
     QString vanTayDongTruoc_ = QStringLiteral("GENESIS");
     std::optional<QString> loiGhi_;
-    int soDangCho_ = 0;       // lines sent and not yet written
+    int soDangCho_ = 0;  // lines sent and not yet written
+    qint64 soDongDaGhi_ = 0;
     qint64 doDaiDaGhi_ = -1;  // the file's length after the last line the writer finished; -1 unknown
     // Last, so it is stopped (after finishing what was sent) before anything it uses goes.
     mutable HangDoiTuanTu hangGhi_{"ghi-nhat-ky"};

@@ -38,19 +38,6 @@ bool ghiHet(int fd, const char* p, size_t n) {
     return true;
 }
 
-// False when the folder's entries may not have reached the disk; errno then says why. A filesystem
-// that cannot sync a folder at all (EINVAL, EBADF, EROFS, ENOTSUP, ENOSYS on some network and FUSE
-// mounts) or a folder that may not be read (EACCES) offers nothing better, so those count as done.
-bool dongBoThuMuc(const QString& thuMuc) {
-    const int fd = ::open(ten(thuMuc).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno == EACCES;
-    const bool ok = TepDongJson::dongBoThuMucMo(fd);
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return ok;
-}
-
 constexpr int khongPhaiTepThuong = -2;
 
 // Opens a regular file only: a named pipe or a device under a data file's name would block the open
@@ -87,7 +74,7 @@ bool catRieng(const QString& duongDan, QByteArrayView manh) {
             return false;
         }
         if (!ghiHet(fd, manh.data(), size_t(manh.size())) || ::fsync(fd) != 0 ||
-            !dongBoThuMuc(QFileInfo(duongDan).absolutePath())) {
+            !TepDongJson::dongBoThuMuc(QFileInfo(duongDan).absolutePath())) {
             const int e = errno;
             ::close(fd);
             ::unlink(ten(rieng).constData());
@@ -167,6 +154,16 @@ int datVaoChoTrong(const QByteArray& tam, const QByteArray& dich) {
 
 }  // namespace
 
+bool TepDongJson::dongBoThuMuc(const QString& thuMuc) {
+    const int fd = ::open(ten(thuMuc).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES;
+    const bool ok = TepDongJson::dongBoThuMucMo(fd);
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
 bool TepDongJson::dongBoThuMucMo(int fd) {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EBADF || errno == EROFS || errno == ENOTSUP ||
            errno == ENOSYS;
@@ -195,8 +192,10 @@ void TepDongJson::taoThuMuc(const QString& duongDan) {
     for (QString d = QDir::cleanPath(QFileInfo(duongDan).absoluteFilePath());; d = QFileInfo(d).absolutePath()) {
         const bool cuoi = d == moiNhat || QFileInfo(d).absolutePath() == d;
         for (const QString& dongBo : cuoi ? QStringList{d, QFileInfo(d).absolutePath()} : QStringList{d})
-            if (!dongBoThuMuc(dongBo))
-                throw LoiTep(moTaLoiHeThong(QStringLiteral("Không đồng bộ được thư mục ") + dongBo, errno));
+            if (!dongBoThuMuc(dongBo)) {
+                const int e = errno;
+                throw LoiTep(moTaLoiHeThong(QStringLiteral("Không đồng bộ được thư mục ") + dongBo, e), e);
+            }
         if (cuoi) break;
     }
 }
@@ -208,12 +207,15 @@ bool TepDongJson::ghiNguyenTu(const QString& duongDan, QByteArrayView noiDung, b
     const QString tam = thuMuc + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".tam-") +
                         QString::number(QRandomGenerator::global()->generate64(), 36);
     const int fd = ::open(ten(tam).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw LoiTep(moTaLoiHeThong(QStringLiteral("Không tạo được tệp ") + duongDan, errno));
+    if (fd < 0) {
+        const int e = errno;
+        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không tạo được tệp ") + duongDan, e), e);
+    }
     if (!ghiHet(fd, noiDung.data(), static_cast<size_t>(noiDung.size())) || ::fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(ten(tam).constData());
-        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e));
+        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e), e);
     }
     ::close(fd);
     const int r =
@@ -222,7 +224,7 @@ bool TepDongJson::ghiNguyenTu(const QString& duongDan, QByteArrayView noiDung, b
         const int e = errno;
         ::unlink(ten(tam).constData());
         if (khongDe && e == EEXIST) return false;
-        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e));
+        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e), e);
     }
     if (!dongBoThuMuc(thuMuc)) {
         const int e = errno;
@@ -230,7 +232,7 @@ bool TepDongJson::ghiNguyenTu(const QString& duongDan, QByteArrayView noiDung, b
         // as not written; a new file is then taken away again rather than left behind as a line
         // that may or may not turn up. A replaced file cannot be given back, so it stays.
         if (khongDe && ::unlink(ten(duongDan).constData()) == 0) dongBoThuMuc(thuMuc);
-        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không đồng bộ được thư mục ") + thuMuc, e));
+        throw LoiTep(moTaLoiHeThong(QStringLiteral("Không đồng bộ được thư mục ") + thuMuc, e), e);
     }
     return true;
 }
@@ -243,7 +245,8 @@ void TepDongJson::noiDong(const QString& duongDan, QByteArrayView dong,
             if (fd == khongPhaiTepThuong)
                 throw LoiTep(QStringLiteral("Không ghi được vào ") + duongDan +
                              QStringLiteral(": không phải tệp thường."));
-            if (errno != ENOENT) throw LoiTep(moTaLoiHeThong(QStringLiteral("Không mở được tệp ") + duongDan, errno));
+            if (const int e = errno; e != ENOENT)
+                throw LoiTep(moTaLoiHeThong(QStringLiteral("Không mở được tệp ") + duongDan, e), e);
             // Another writer may have created the file since; then append to it instead.
             if (ghiNguyenTu(duongDan, dong, true)) return;
             continue;
@@ -252,14 +255,14 @@ void TepDongJson::noiDong(const QString& duongDan, QByteArrayView dong,
         if (truoc < 0) {
             const int e = errno;
             ::close(fd);
-            throw LoiTep(moTaLoiHeThong(QStringLiteral("Không sửa được dòng cuối của tệp ") + duongDan, e));
+            throw LoiTep(moTaLoiHeThong(QStringLiteral("Không sửa được dòng cuối của tệp ") + duongDan, e), e);
         }
         if (!ghiHet(fd, dong.data(), static_cast<size_t>(dong.size())) || ::fsync(fd) != 0) {
             const int e = errno;
             // A half-written line would be taken for a record by nobody and break the next append.
             if (::ftruncate(fd, truoc) == 0) ::fsync(fd);
             ::close(fd);
-            throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e));
+            throw LoiTep(moTaLoiHeThong(QStringLiteral("Không ghi được tệp ") + duongDan, e), e);
         }
         // The line is on disk once fsync has returned; what close() says after that (NFS reporting a
         // late error, EINTR) cannot take it back, and calling the append failed would keep a record

@@ -68,6 +68,9 @@ public:
     // Syncs the entries of the folder held open as fd: false when they may not have reached the disk (errno then
     // says why). A filesystem that cannot sync a folder at all offers nothing better, so that counts as done.
     static bool dongBoThuMucMo(int fd);
+    // The same for a folder named by its path. A folder that may not be read (EACCES) counts as done, as one that
+    // cannot be synced at all does.
+    static bool dongBoThuMuc(const QString& thuMuc);
 
     // Creates a folder with its parents; throws LoiTep.
     static void taoThuMuc(const QString& duongDan);

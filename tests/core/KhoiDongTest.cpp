@@ -11,6 +11,7 @@
 #include "common/CumThu.h"
 #include "core/BoSuaBanGhi.h"
 #include "core/KhoiDong.h"
+#include "core/ViecNenKhoiDong.h"
 #include "gia/core/CameraGia.h"
 #include "gia/core/SaoLuuGia.h"
 #include "gia/core/TiengBaoGhiLai.h"
@@ -43,12 +44,17 @@ struct UngDung {
         p.start(QStringLiteral(KORVANE_APP_PATH), {});
         ASSERT_TRUE(p.waitForStarted(10000));
     }
+    // The sequence's own lines, without the one the work behind the desk prints whenever it is done.
     QStringList dong() const {
         QStringList kq;
         for (const QString& d : ra.split('\n', Qt::SkipEmptyParts))
-            if (d.startsWith("[Korvane] ")) kq << d.mid(10);
+            if (d.startsWith("[Korvane] ") && d != kNenXong) kq << d.mid(10);
         return kq;
     }
+    bool choNenXong() {
+        return choDen([&] { return ra.contains(kNenXong); });
+    }
+    static inline const QString kNenXong = QStringLiteral("[Korvane] nhận video quay dở xong");
     bool cho(const QString& dongCuoi, int ms = 20000) {
         return choDen([&] { return dong().contains(dongCuoi); }, ms);
     }
@@ -102,6 +108,7 @@ TEST(KhoiDong, DongConsoleKhiCameraDuocPhepVaNhatKyAppStart) {
     app.chay(nha.path(), thietBi.path());  // no video device at all: granted, the engine reports no webcam
     ASSERT_TRUE(app.cho("mở camera")) << app.ra.toStdString() << app.loi.toStdString();
     EXPECT_EQ(app.dong(), kDuocPhep);
+    EXPECT_TRUE(app.choNenXong());
     app.p.kill();
     app.p.waitForFinished();
 
@@ -133,6 +140,8 @@ TEST(KhoiDong, PhienThuHaiTrenCungThuMucBaoLoiVaKhongGhiGi) {
     UngDung dau;
     dau.chay(nha.path(), thietBi.path());
     ASSERT_TRUE(dau.cho("khởi động xong"));
+    // "app_start" is written behind the desk; the look at what the last run left reads the journal after it.
+    ASSERT_TRUE(dau.choNenXong());
     const QString nhatKy = nha.filePath("Korvane Zize/data/app.log.jsonl");
     QFile f(nhatKy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -180,7 +189,7 @@ TEST(KhoiDong, ChiChayMotLan) {
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();
     EXPECT_TRUE(dong.isEmpty());  // the first pass of the event loop belongs to the window
-    ASSERT_TRUE(choDen([&] { return dong.contains("[Korvane] khởi động xong"); }));
+    ASSERT_TRUE(choDen([&] { return dong.contains("[Korvane] nhận video quay dở xong"); }));
     EXPECT_NE(cum.trangThai.kho(), nullptr);
     EXPECT_NE(cum.trangThai.dieuPhoi(), nullptr);
     const int soDong = int(dong.size());
@@ -235,6 +244,7 @@ struct KhoiDongTrongTienTrinh : cum_thu::Cum {
         kd = std::make_unique<KhoiDong>(trangThai, *caiDat, dv);
         kd->chay();
         ASSERT_TRUE(choDen([this] { return dong.contains("[Korvane] khởi động xong"); }));
+        ASSERT_TRUE(choDen([this] { return trangThai.viecNen() && !trangThai.viecNen()->dangChay(); }));
     }
 };
 
@@ -242,6 +252,7 @@ TEST(KhoiDong, DonDepDemLaiVideoChiKhiCoTepBiXoa) {
     for (const bool coVideoCu : {false, true}) {
         KhoiDongTrongTienTrinh c;
         c.caiDat->setSoNgayGiu(30);
+        c.caiDat->setDaChonSoNgayGiu(true);
         c.kho.reset();
         gieoVideo(c.caiDat->thuMucGoc(), coVideoCu);
         c.chayVoi({});
@@ -370,6 +381,7 @@ TEST(KhoiDong, MoCameraDocCaiDatLucHetHen) {
     KhoiDong kd(cum.trangThai, *cum.caiDat, dv);
     kd.chay();
     ASSERT_TRUE(choDen([&] { return dong.contains("[Korvane] mở camera"); }));
+    dong.removeAll(QStringLiteral("[Korvane] nhận video quay dở xong"));
     EXPECT_EQ(dong.indexOf("[Korvane] khởi động xong") + 1, dong.indexOf("[Korvane] mở camera"));
     CongCameraManHinh* cam = cum.trangThai.camera();
     ASSERT_NE(cam, nullptr);

@@ -117,8 +117,11 @@ struct UngDungQuay {
         choDen([] { return false; }, giay * 1000);
         return tep;
     }
+    // Start-up, and the look at what the last run left, which runs behind the desk.
     bool choKhoiDongXong() {
-        return choDen([&] { return ra.contains("[Korvane] khởi động xong"); }, 30000);
+        return choDen(
+            [&] { return ra.contains("[Korvane] khởi động xong") && ra.contains("[Korvane] nhận video quay dở xong"); },
+            30000);
     }
     // What the lookup screen lists for the parcel's code, read from the data folder as a new start would.
     QList<BanGhiVideo> traCuu() const {

@@ -11,8 +11,10 @@
 #include "ChupTep.h"
 #include "KhoTam.h"
 #include "LoiNhapXuatGia.h"
+#include "common/ChoDen.h"
 #include "common/NgauNhienThu.h"
 #include "gia/store/DonVaoKho.h"
+#include "store/DonDepVideo.h"
 #include "store/LoiTep.h"
 #include "store/NhatKy.h"
 
@@ -184,18 +186,24 @@ TEST(DoBen, DISABLED_ConDonDep) {
     if (thuMuc.isEmpty()) GTEST_SKIP() << "child process of the crash test only";
     KhoDuLieu kho(thuMuc);
     kho.napTatCa(8);
-    LoiNhapXuatGia::chamKhiDongBo((thuMuc + QStringLiteral("/data/")).toStdString(), std::chrono::milliseconds(40));
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(thuMuc).canonicalFilePath().toStdString(), std::chrono::milliseconds(40));
+    DonDepVideo dd(kho);
+    bool xong = false;
+    QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
     bao("SAN");
-    const auto kq = kho.donDepVideoCu(30);
-    bao("XONG " + QByteArray::number(kq.soFile));
+    dd.chay(30);
+    choDen([&] { return xong; }, 60000);
+    bao("XONG " + QByteArray::number(dd.ketQua().soFile));
 }
 
-// A cleanup killed anywhere, then run again: every file removed is journalled exactly once, its record marked.
+// A cleanup killed at moments spread over its steps (naming the files, removing them, syncing their folder, the
+// event, the records, the list's removal), then run again: every file removed is journalled exactly once, its
+// record marked.
 TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
     NgauNhienThu ngauNhien;
     constexpr int soVideo = 6;
     int soLanChetGiua = 0;
-    for (int vong = 0; vong < 8; ++vong) {
+    for (int vong = 0; vong < 12; ++vong) {
         SCOPED_TRACE(vong);
         QTemporaryDir tam;
         {
@@ -225,8 +233,8 @@ TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
         QByteArray ra;
         while (!ra.contains("SAN\n") && con.waitForReadyRead(60'000)) ra += con.readAllStandardOutput();
         ASSERT_TRUE(ra.contains("SAN\n")) << ra.toStdString();
-        // Some 20 slowed syncs make the run: a kill within its first 0.6 s lands among them.
-        QThread::usleep(ngauNhien->bounded(0, 600'000));
+        // Some eight slowed syncs of 40 ms make the run: the kills walk across them, one slot of 30 ms per round.
+        QThread::usleep(static_cast<unsigned long>(vong * 30'000 + ngauNhien->bounded(0, 30'000)));
         con.kill();
         ASSERT_TRUE(con.waitForFinished(60'000));
         ra += con.readAllStandardOutput();
@@ -234,7 +242,13 @@ TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
 
         KhoDuLieu kho(tam.path());
         kho.napTatCa(8);
-        kho.donDepVideoCu(30);
+        {
+            DonDepVideo dd(kho);
+            bool xong = false;
+            QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
+            dd.chay(30);
+            ASSERT_TRUE(choDen([&] { return xong; }, 60000));
+        }
         qint64 soFile = 0;
         kho.nhatKy().docSuKien({"cleanup"},
                                [&](const NhatKy::SuKienDoc& sk) { soFile += sk.chiTiet("soFile").toLongLong(); });
@@ -247,7 +261,7 @@ TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
         EXPECT_TRUE(kho.nhatKy().kiemTra().ok);
         EXPECT_FALSE(QFileInfo::exists(kho.tepDanhSachDonDep()));
     }
-    EXPECT_GE(soLanChetGiua, 4) << "most kills landed inside the run";
+    EXPECT_GE(soLanChetGiua, 6) << "most kills landed inside the run";
 }
 
 TEST(KhoaThuMuc, PhienThuHaiKhongGhiGi) {

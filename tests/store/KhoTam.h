@@ -1,13 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "common/ChoDen.h"
 #include "gia/store/DoDungLuongGia.h"
 #include "gia/store/DongHoGia.h"
+#include "store/DonDepVideo.h"
 #include "store/KhoDuLieu.h"
 
 // A store over a fresh temporary data folder, with a clock and a free-space probe the test steers.
@@ -40,6 +44,16 @@ struct KhoTam {
     QByteArray docTep(const QString& tuongDoi) const {
         QFile f(duongDan(tuongDoi));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // One retention cleanup run on the store, waited for with the GUI thread's events running.
+    DonDepVideo::KetQua donDep(int soNgayGiu, bool xoaVideo = true) {
+        DonDepVideo dd(*kho);
+        bool xong = false;
+        QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
+        dd.chay(soNgayGiu, xoaVideo);
+        if (!choDen([&] { return xong; }, 120000)) ADD_FAILURE() << "the cleanup did not end";
+        return dd.ketQua();
     }
 
     // Local wall time for the fake clock, in the test time zone.
