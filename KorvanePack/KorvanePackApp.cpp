@@ -23,6 +23,7 @@
 #include "core/TiengBao.h"
 #include "core/TinHieuDong.h"
 #include "core/TrangThaiApp.h"
+#include "core/ViecNenKhoiDong.h"
 #include "evidence/MaMay.h"
 #include "evidence/ManHinhDoiSoat.h"
 #include "evidence/ManHinhTraCuu.h"
@@ -35,6 +36,7 @@
 #include "sources/BoDongBo.h"
 #include "stations/ManHinhDongGoi.h"
 #include "stations/ManHinhHangHoan.h"
+#include "store/ChuyenThuMucGoc.h"
 #include "store/DongHo.h"
 #include "store/KhoDuLieu.h"
 
@@ -164,18 +166,37 @@ void KorvanePackApp::dangKyManHinh(KhungChinh& khung, DongHo& dongHo) {
     });
 }
 
-std::optional<QString> KorvanePackApp::doiKhoLanDau(TrangThaiApp& tt, CaiDat& cd, const QString& thuMuc) {
+ManHinhCaiDatLanDau::KetQuaDoiKho KorvanePackApp::doiKhoLanDau(TrangThaiApp& tt, CaiDat& cd, const QString& thuMuc) {
     KhoDuLieu* kho = tt.kho();
-    if (!kho) return std::nullopt;
-    // The sync engine writes a fetch into the store's folder from its worker: the folder moves between fetches.
+    if (!kho) return {};
+    const QString cu = kho->thuMucGoc();
+    const auto tuChoi = [&](const QString& viSao) -> ManHinhCaiDatLanDau::KetQuaDoiKho {
+        return {QStringLiteral("Chưa chuyển được sang thư mục này: %1. Vẫn dùng thư mục cũ (%2).").arg(viSao, cu), {}};
+    };
+    // Each of these writes into the store's folder from a worker: the folder moves between their runs.
     if (tt.dongBo() && tt.dongBo()->dangChay())
-        return QStringLiteral("Đang lấy đơn từ nền tảng. Đợi vài giây rồi chọn lại thư mục này.");
-    if (auto loi = kho->doiThuMucGoc(thuMuc, cd.soNgayGiu())) return loi;
+        return tuChoi(QStringLiteral("đang lấy đơn từ nền tảng. Đợi vài giây rồi chọn lại thư mục này"));
+    if (tt.viecNen() && tt.viecNen()->dangChay())
+        return tuChoi(
+            QStringLiteral("đang kiểm tra video quay dở và dọn video cũ trong thư mục đang dùng (xem dòng "
+                           "trạng thái bên trái). Đợi xong rồi chọn lại thư mục này"));
+    if (BoDieuPhoi* dp = tt.dieuPhoi(); dp && dp->trangThai() != BoDieuPhoi::TrangThai::nghi)
+        return tuChoi(
+            QStringLiteral("đang quay hoặc đang lưu video vào thư mục đang dùng. Đợi lưu xong rồi chọn lại "
+                           "thư mục này"));
+    const ChuyenThuMucGoc::KetQua kq = ChuyenThuMucGoc::chuyen(*kho, thuMuc, cd.soNgayGiu());
+    if (kq.loi) return tuChoi(*kq.loi);
+    if (kho->thuMucGoc() == cu) return {};
     tt.datSoDon(int(kho->donTheoId().size()));
     tt.datSoVideo(int(kho->videoTheoId().size()));
     // The free space shown before recording is that of the folder the videos now go to.
     if (BoDieuPhoi* dp = tt.dieuPhoi()) dp->kiemTraTruocKhiQuay();
-    return std::nullopt;
+    QString chu = QStringLiteral("Đã chuyển sang thư mục này: từ giờ video, đơn và nhật ký ghi vào đây");
+    if (kq.soDonDaChep > 0) chu += QStringLiteral("; %1 đơn đã lấy về được chép sang").arg(kq.soDonDaChep);
+    chu += QStringLiteral(". %1 dòng nhật ký ghi từ lúc mở ứng dụng tới giờ vẫn nằm trong thư mục cũ (%2).")
+               .arg(kq.soDongNhatKyCu)
+               .arg(cu);
+    return {std::nullopt, chu};
 }
 
 void KorvanePackApp::dongTheoTinHieu() {

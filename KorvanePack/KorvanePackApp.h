@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "admin/ManHinhCaiDatLanDau.h"
 #include "shell/KhungChinh.h"
 #include "core/TrangThaiApp.h"
 
@@ -60,8 +61,9 @@ public:
     // Hands the window the builder of every screen, each building its screen anew from the current objects
     // whenever its entry is chosen; the screens that show the time read it from dongHo.
     static void dangKyManHinh(KhungChinh& khung, DongHo& dongHo);
-    // The first-run wizard's folder choice: the open store moves onto it, the counts and the disk check follow.
-    static std::optional<QString> doiKhoLanDau(TrangThaiApp& tt, CaiDat& cd, const QString& thuMuc);
+    // The first-run wizard's folder choice: the open store moves onto it, the counts and the disk check follow; or
+    // it stays, and the owner is told why.
+    static ManHinhCaiDatLanDau::KetQuaDoiKho doiKhoLanDau(TrangThaiApp& tt, CaiDat& cd, const QString& thuMuc);
 
 private:
     void tacVuKhoiDong();

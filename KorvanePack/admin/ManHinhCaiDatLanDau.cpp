@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "admin/HopChonThuMuc.h"
@@ -113,7 +114,10 @@ ManHinhCaiDatLanDau::ManHinhCaiDatLanDau(CongCheDoDieuPhoi* dieuPhoi, CaiDat& ca
     });
     connect(&caiDat_, &CaiDat::thuMucGocChanged, this, [this] {
         if (chuThuMuc_) chuThuMuc_->setText(caiDat_.thuMucGoc());
+        if (buoc_ == 1) demVideoCoSan();
     });
+    connect(&caiDat_, &CaiDat::soNgayGiuChanged, this, [this] { lamMoiVideoCoSan(); });
+    connect(&caiDat_, &CaiDat::daChonSoNgayGiuChanged, this, [this] { lamMoiVideoCoSan(); });
     connect(&caiDat_, &CaiDat::cameraIdChanged, this, [this] { lamMoiWebcam(); });
     if (camera_) connect(camera_, &CongCameraManHinh::danhSachThietBiDoi, this, [this] { lamMoiWebcam(); });
     // The test view leaving the webcam step, or the packing screen behind the sheet coming back from a minimised
@@ -199,12 +203,17 @@ void ManHinhCaiDatLanDau::chonThuMuc() {
         if (!toi || !duongDan || duongDan->isEmpty()) return;
         // Nothing has been recorded at the first run: the store moves now, so the first day's videos and
         // orders are in the folder the next start opens. A folder the store cannot take is not stored.
-        const std::optional<QString> loi = toi->doiKho_ ? toi->doiKho_(*duongDan) : std::nullopt;
+        const KetQuaDoiKho kq = toi->doiKho_ ? toi->doiKho_(*duongDan) : KetQuaDoiKho{};
+        toi->daDoiKho_ = kq;
         if (toi->chuLoiThuMuc_) {
-            toi->chuLoiThuMuc_->setText(loi.value_or(QString()));
-            toi->chuLoiThuMuc_->setVisible(loi.has_value());
+            toi->chuLoiThuMuc_->setText(kq.loi.value_or(QString()));
+            toi->chuLoiThuMuc_->setVisible(kq.loi.has_value());
         }
-        if (!loi) toi->caiDat_.setThuMucGoc(*duongDan);
+        if (toi->chuDoiThuMuc_) {
+            toi->chuDoiThuMuc_->setText(kq.loi ? QString() : kq.thongBao);
+            toi->chuDoiThuMuc_->setVisible(!kq.loi && !kq.thongBao.isEmpty());
+        }
+        if (!kq.loi) toi->caiDat_.setThuMucGoc(*duongDan);
     });
 }
 
@@ -261,6 +270,9 @@ void ManHinhCaiDatLanDau::buocSau() {
 
 void ManHinhCaiDatLanDau::datBuoc(int b) {
     if (b < 0 || b > 3 || b == buoc_) return;
+    // Going on from the storage step is the owner's word on how long videos are kept, with the count of those
+    // a retention would remove in front of them: until then no video is removed.
+    if (buoc_ == 1 && b == 2) caiDat_.setDaChonSoNgayGiu(true);
     buoc_ = b;
     lamMoiChiBao();
     lamMoiBuoc();
@@ -334,6 +346,10 @@ void ManHinhCaiDatLanDau::lamMoiBuoc() {
     oTenShop_ = nullptr;
     chuThuMuc_ = nullptr;
     chuLoiThuMuc_ = nullptr;
+    chuDoiThuMuc_ = nullptr;
+    chuVideoCoSan_ = nullptr;
+    chuSoNgayGiu_ = nullptr;
+    oSoNgayGiu_ = nullptr;
     chonWebcam_ = nullptr;
     thuMay_ = nullptr;
     chonNguon_ = nullptr;
@@ -416,13 +432,113 @@ QWidget* ManHinhCaiDatLanDau::buocLuuTru() {
     chuLoiThuMuc_ = nhanBoc(QString(), BangMau::mauDo, 12.5, w, 560);
     chuLoiThuMuc_->setObjectName(QStringLiteral("loiThuMuc"));
     chuLoiThuMuc_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    chuLoiThuMuc_->hide();
+    chuLoiThuMuc_->setVisible(daDoiKho_ && daDoiKho_->loi);
+    if (daDoiKho_ && daDoiKho_->loi) chuLoiThuMuc_->setText(*daDoiKho_->loi);
     cot->addWidget(chuLoiThuMuc_);
+    chuDoiThuMuc_ = nhanBoc(QString(), BangMau::mauChuPhu, 12.5, w, 560);
+    chuDoiThuMuc_->setObjectName(QStringLiteral("doiThuMuc"));
+    chuDoiThuMuc_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const bool coThongBao = daDoiKho_ && !daDoiKho_->loi && !daDoiKho_->thongBao.isEmpty();
+    chuDoiThuMuc_->setVisible(coThongBao);
+    if (coThongBao) chuDoiThuMuc_->setText(daDoiKho_->thongBao);
+    cot->addWidget(chuDoiThuMuc_);
+    cot->addWidget(
+        nhanBoc(QStringLiteral("Chọn thư mục khác ở đây thì phần mềm chuyển sang dùng thư mục đó ngay: các "
+                               "đơn đã lấy về được chép sang, từ giờ video, đơn và nhật ký ghi vào đó. Những "
+                               "gì đã ghi ở thư mục cũ vẫn để nguyên ở đó."),
+                BangMau::mauChuPhu, 12.5, w, 560));
     cot->addWidget(nhanBoc(QStringLiteral("Đổi thư mục sau này được, nhưng video cũ không tự chuyển theo. Chọn kỹ "
                                           "ngay từ đầu thì đỡ việc."),
                            BangMau::mauHoPhach, 12.5, w, 560));
+
+    // How long videos are kept, chosen here in front of what the folder already holds.
+    auto* hangGiu = new QHBoxLayout;
+    hangGiu->setSpacing(10);
+    hangGiu->addWidget(new NhanMau(QStringLiteral("Giữ video"), BangMau::mauChuPhu, phongChu(12.5), w));
+    oSoNgayGiu_ = new QSpinBox(w);
+    oSoNgayGiu_->setObjectName(QStringLiteral("oSoNgayGiu"));
+    oSoNgayGiu_->setRange(CaiDat::kSoNgayGiuToiThieu, CaiDat::kSoNgayGiuToiDa);
+    oSoNgayGiu_->setSuffix(QStringLiteral(" ngày"));
+    oSoNgayGiu_->setValue(caiDat_.soNgayGiu());
+    connect(oSoNgayGiu_, &QSpinBox::valueChanged, this, [this](int v) {
+        caiDat_.setSoNgayGiu(v);
+        caiDat_.setDaChonSoNgayGiu(true);
+    });
+    hangGiu->addWidget(oSoNgayGiu_);
+    hangGiu->addStretch(1);
+    cot->addLayout(hangGiu);
+    chuVideoCoSan_ = nhanBoc(QString(), BangMau::mauChuChinh, 12.5, w, 560);
+    chuVideoCoSan_->setObjectName(QStringLiteral("videoCoSan"));
+    cot->addWidget(chuVideoCoSan_);
+    chuSoNgayGiu_ = nhanBoc(QString(), BangMau::mauChuPhu, 12.5, w, 560);
+    chuSoNgayGiu_->setObjectName(QStringLiteral("soNgayGiu"));
+    cot->addWidget(chuSoNgayGiu_);
     cot->addStretch(1);
+    if (thuMucDaDem_ == caiDat_.thuMucGoc() && videoCoSan_)
+        lamMoiVideoCoSan();
+    else
+        demVideoCoSan();
     return w;
+}
+
+void ManHinhCaiDatLanDau::demVideoCoSan() {
+    videoCoSan_.reset();
+    thuMucDaDem_ = caiDat_.thuMucGoc();
+    lamMoiVideoCoSan();
+    QPointer<ManHinhCaiDatLanDau> toi = this;
+    const QString thuMuc = thuMucDaDem_;
+    DemVideoThuMuc::demNen(thuMuc, this, [toi, thuMuc](const DemVideoThuMuc::KetQua& kq) {
+        // A count of a folder chosen before another one is of no use.
+        if (!toi || toi->thuMucDaDem_ != thuMuc) return;
+        toi->videoCoSan_ = kq;
+        toi->lamMoiVideoCoSan();
+    });
+}
+
+void ManHinhCaiDatLanDau::lamMoiVideoCoSan() {
+    if (oSoNgayGiu_ && oSoNgayGiu_->value() != caiDat_.soNgayGiu()) {
+        const QSignalBlocker chan(oSoNgayGiu_.data());
+        oSoNgayGiu_->setValue(caiDat_.soNgayGiu());
+    }
+    const int soNgay = caiDat_.soNgayGiu();
+    if (chuSoNgayGiu_)
+        chuSoNgayGiu_->setText(
+            caiDat_.daChonSoNgayGiu()
+                ? QStringLiteral("Mỗi lần mở ứng dụng, video cũ hơn %1 ngày được tự xoá, trừ video đánh dấu giữ mãi.")
+                      .arg(soNgay)
+                : QStringLiteral("Chưa video nào bị xoá: số ngày giữ chỉ được áp dụng khi bạn bấm «Tiếp tục» ở "
+                                 "bước này, và video cũ được dọn từ lần mở ứng dụng sau."));
+    if (!chuVideoCoSan_) return;
+    if (!videoCoSan_) {
+        chuVideoCoSan_->setText(QStringLiteral("Đang đếm video có sẵn trong thư mục này…"));
+        return;
+    }
+    const DemVideoThuMuc::KetQua& kq = *videoCoSan_;
+    if (kq.soVideo == 0) {
+        chuVideoCoSan_->setText(QStringLiteral("Thư mục này chưa có video nào."));
+        return;
+    }
+    QString chu = QStringLiteral("Thư mục này đã có %1 video, cũ nhất quay ngày %2.")
+                      .arg(kq.soVideo)
+                      .arg(kq.cuNhat()->toString(QStringLiteral("dd/MM/yyyy")));
+    const qint64 cuHon = kq.truocNgay(QDate::currentDate().addDays(-soNgay));
+    if (cuHon > 0)
+        chu += QStringLiteral(
+                   " Giữ %1 ngày thì %2 video trong đó sẽ bị xoá ở lần mở ứng dụng sau; muốn giữ lại thì "
+                   "tăng số ngày.")
+                   .arg(soNgay)
+                   .arg(cuHon);
+    else
+        chu += QStringLiteral(" Giữ %1 ngày thì chưa video nào trong đó bị xoá.").arg(soNgay);
+    chuVideoCoSan_->setText(chu);
+}
+
+QString ManHinhCaiDatLanDau::chuDoiThuMuc() const {
+    return chuDoiThuMuc_ && !chuDoiThuMuc_->isHidden() ? chuDoiThuMuc_->text() : QString();
+}
+
+QString ManHinhCaiDatLanDau::chuVideoCoSan() const {
+    return chuVideoCoSan_ ? chuVideoCoSan_->text() : QString();
 }
 
 QWidget* ManHinhCaiDatLanDau::buocWebcam() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "admin/BieuMauKhoa.h"
 #include "admin/ManHinhThuMay.h"
 #include "core/CongCheDoDieuPhoi.h"
+#include "core/DemVideoThuMuc.h"
 #include "shell/NhanMau.h"
 #include "shell/NhanNgatMoiCho.h"
 
@@ -40,15 +42,23 @@ public:
                         std::function<void()> xongRoi, QWidget* parent = nullptr);
     ~ManHinhCaiDatLanDau() override;
 
-    // Moves the open data store onto the chosen folder, so that the first recording lands there. Absent on
-    // success; otherwise why it could not, and the folder setting is left as it was.
-    using DoiKho = std::function<std::optional<QString>(const QString& thuMuc)>;
+    // Moves the open data store onto the chosen folder, so that the first recording lands there. loi: why it did
+    // not, the store and the folder setting then staying as they were; thongBao: what the owner is told.
+    struct KetQuaDoiKho {
+        std::optional<QString> loi;
+        QString thongBao;
+    };
+    using DoiKho = std::function<KetQuaDoiKho(const QString& thuMuc)>;
 
     // The desktop's folder chooser; tests put their own.
     void datChonThuMuc(ChonThuMuc chon) { chonThuMuc_ = std::move(chon); }
     void datDoiKho(DoiKho doiKho) { doiKho_ = std::move(doiKho); }
     // Why the last chosen folder could not be used, while the storage step shows it.
     std::optional<QString> loiThuMuc() const;
+    // What the storage step says of the last folder move, and of the videos the folder holds.
+    QString chuDoiThuMuc() const;
+    QString chuVideoCoSan() const;
+    QSpinBox* oSoNgayGiu() const { return oSoNgayGiu_; }
     static void chonThuMucHeThong(QWidget* cha, const QString& hienTai,
                                   std::function<void(std::optional<QString>)> xong);
 
@@ -105,6 +115,9 @@ private:
     QWidget* buocLuuTru();
     QWidget* buocWebcam();
     QWidget* buocNguonDon();
+    // The count of the videos in the folder in use, started again when the folder changes.
+    void demVideoCoSan();
+    void lamMoiVideoCoSan();
 
     QPointer<CongCheDoDieuPhoi> dieuPhoi_;
     CaiDat& caiDat_;
@@ -131,6 +144,15 @@ private:
     QPointer<QLineEdit> oTenShop_;
     QPointer<NhanNgatMoiCho> chuThuMuc_;
     QPointer<NhanMau> chuLoiThuMuc_;
+    QPointer<NhanMau> chuDoiThuMuc_;
+    QPointer<NhanMau> chuVideoCoSan_;
+    QPointer<NhanMau> chuSoNgayGiu_;
+    QPointer<QSpinBox> oSoNgayGiu_;
+    // What the last folder choice gave, kept while the wizard lives so that coming back to the step shows it.
+    std::optional<KetQuaDoiKho> daDoiKho_;
+    // The count for the folder in use; absent while it runs.
+    std::optional<DemVideoThuMuc::KetQua> videoCoSan_;
+    QString thuMucDaDem_;
     QPointer<QComboBox> chonWebcam_;
     QPointer<ManHinhThuMay> thuMay_;
     QPointer<QComboBox> chonNguon_;

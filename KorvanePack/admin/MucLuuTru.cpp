@@ -46,12 +46,27 @@ MucLuuTru::MucLuuTru(CaiDat& caiDat, ChonThuMuc chonThuMuc, MoThuMuc moThuMuc, Q
     oSoNgayGiu_->setSuffix(QStringLiteral(" ngày"));
     oSoNgayGiu_->setMinimumWidth(240);
     cot()->addWidget(oSoNgayGiu_, 0, Qt::AlignLeft);
-    connect(oSoNgayGiu_, &QSpinBox::valueChanged, this, [this](int v) { caiDat_.setSoNgayGiu(v); });
+    connect(oSoNgayGiu_, &QSpinBox::valueChanged, this, [this](int v) {
+        caiDat_.setSoNgayGiu(v);
+        caiDat_.setDaChonSoNgayGiu(true);
+    });
+    // Until the owner has chosen, no video is removed: this installation may have met a folder another one filled.
+    chuaChon_ = ghiChu(QStringLiteral("Chưa chọn số ngày giữ, nên chưa video nào bị xoá. Đặt số ngày ở trên, hoặc "
+                                      "bấm nút dưới để giữ đúng số ngày đang hiện; video cũ hơn được dọn từ lần mở "
+                                      "ứng dụng sau."),
+                       this);
+    chuaChon_->setObjectName(QStringLiteral("chuaChonSoNgayGiu"));
+    cot()->addWidget(chuaChon_);
+    nutChonSoNgay_ = new QPushButton(this);
+    nutChonSoNgay_->setObjectName(QStringLiteral("nutChonSoNgayGiu"));
+    connect(nutChonSoNgay_, &QPushButton::clicked, this, [this] { caiDat_.setDaChonSoNgayGiu(true); });
+    cot()->addWidget(nutChonSoNgay_, 0, Qt::AlignLeft);
     cot()->addWidget(ghiChu(QStringLiteral("Đổi thư mục xong phải mở lại phần mềm thì app mới đọc kho mới."), this));
 
     connect(&caiDat_, &CaiDat::tenShopChanged, this, [this] { capNhat(); });
     connect(&caiDat_, &CaiDat::thuMucGocChanged, this, [this] { capNhat(); });
     connect(&caiDat_, &CaiDat::soNgayGiuChanged, this, [this] { capNhat(); });
+    connect(&caiDat_, &CaiDat::daChonSoNgayGiuChanged, this, [this] { capNhat(); });
     capNhat();
 }
 
@@ -67,4 +82,7 @@ void MucLuuTru::capNhat() {
     chuThuMucGoc_->datChu(caiDat_.thuMucGoc());
     const QSignalBlocker chan(oSoNgayGiu_);
     oSoNgayGiu_->setValue(caiDat_.soNgayGiu());
+    chuaChon_->setVisible(!caiDat_.daChonSoNgayGiu());
+    nutChonSoNgay_->setVisible(!caiDat_.daChonSoNgayGiu());
+    nutChonSoNgay_->setText(QStringLiteral("Giữ video %1 ngày").arg(caiDat_.soNgayGiu()));
 }

@@ -9,6 +9,7 @@
 class CaiDat;
 class NhanRutGon;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 // The "Lưu trữ" card: the shop name burnt into the videos, the data folder (used from the next start on) and how
@@ -37,4 +38,6 @@ private:
     QLineEdit* oTenShop_ = nullptr;
     NhanRutGon* chuThuMucGoc_ = nullptr;
     QSpinBox* oSoNgayGiu_ = nullptr;
+    QWidget* chuaChon_ = nullptr;
+    QPushButton* nutChonSoNgay_ = nullptr;
 };

@@ -63,39 +63,6 @@ std::optional<QString> KhoDuLieu::moKho() {
     return loiKhoa_;
 }
 
-std::optional<QString> KhoDuLieu::doiThuMucGoc(const QString& moi, int soNgayGiu) {
-    luong_.kiem("KhoDuLieu::doiThuMucGoc");
-    if (QDir::cleanPath(moi) == QDir::cleanPath(thuMucGoc_)) return std::nullopt;
-    if (!videoTheoId_.isEmpty()) return kDaCoVideo;
-    const QString cu = thuMucGoc_;
-    khoa_.tha();
-    if (auto loi = khoa_.giu(moi + QStringLiteral("/data"))) {
-        loiKhoa_ = khoa_.giu(cu + QStringLiteral("/data"));
-        return loi;
-    }
-    loiKhoa_.reset();
-    QList<DonHang> donDaDongBo;
-    donDaDongBo.reserve(donTheoId_.size());
-    for (const DonHang& don : donTheoId_) donDaDongBo.append(don);
-    donTheoId_ = BangDonDaNap();
-    maToiId_ = BangManh<QString>();
-    ++phienBanDon_;
-    thuMucGoc_ = moi;
-    nhatKy_.doiThuMuc(thuMucGoc_ + QStringLiteral("/data"));
-    napTatCa(8, soNgayGiu);
-    if (!donDaDongBo.isEmpty()) {
-        // Only what the new folder does not already hold as it is.
-        try {
-            LoDon lo = ghiDonDaDoi(chupDon(), donDaDongBo);
-            chiMucLo(lo, std::chrono::hours(1), std::numeric_limits<qsizetype>::max());
-        } catch (const LoiTep&) {
-            // Kept in memory for this run; the next sync writes them again.
-            for (const DonHang& don : std::as_const(donDaDongBo)) capNhatDon(don);
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> KhoDuLieu::damBaoKhoa() {
     return moKho();
 }
@@ -477,16 +444,6 @@ void KhoDuLieu::napTep(QStringList tepDon, const QStringList& tepVideo) {
         for (auto it = manh.begin(); it != manh.end(); ++it) donTheoId_.dat(it.key().s, std::move(it.value()));
 }
 
-void KhoDuLieu::capNhatDon(const DonHang& don) {
-    luong_.kiem("KhoDuLieu::capNhatDon");
-    if (don.id.isEmpty()) return;
-    ++phienBanDon_;
-    const QStringList ma = don.tatCaMa();
-    boMaCu(don.id, ma);
-    for (const QString& m : ma) maToiId_.insert(m, don.id);
-    donTheoId_.dat(don.id, don.thanhDong());
-}
-
 void KhoDuLieu::boMaCu(const QString& id, const QStringList& giuLai) {
     const QByteArray* cu = donTheoId_.dong(id);
     if (!cu) return;
@@ -556,6 +513,7 @@ void KhoDuLieu::ghiBanGhiVideoNen(const BanGhiVideo& video, const QString& suKie
                                   const QMap<QString, QString>& chiTiet, QObject* nguoiNhan,
                                   NhatKy::KhiGhiXong khiXong) {
     luong_.kiem("KhoDuLieu::ghiBanGhiVideoNen");
+    daLuuVideoLanNay_ = true;
     std::optional<QString> loi;
     QByteArray dong;
     try {

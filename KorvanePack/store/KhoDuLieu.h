@@ -54,14 +54,6 @@ public:
     // before it stops. Every write takes the lock first and refuses when another process holds it.
     std::optional<QString> moKho();
     const std::optional<QString>& loiKhoa() const { return loiKhoa_; }
-    // Moves the store onto another data folder while this run has recorded nothing: the folder chosen at the
-    // first run is the one the first recording lands in. The new folder is locked and loaded as at start-up,
-    // the journal goes on in it, and the orders synced so far are written there too. Absent on success;
-    // otherwise the Vietnamese reason, and the store stays where it was. Refused once a video is held.
-    std::optional<QString> doiThuMucGoc(const QString& moi, int soNgayGiu);
-    static inline const QString kDaCoVideo =
-        QStringLiteral("Đã có video trong thư mục đang dùng, nên thư mục mới chỉ được dùng từ lần mở ứng dụng sau.");
-
     // Start-up load of the newest month files. Recordings cover at least the months that a retention
     // of soNgayGiu days reaches back to, so cleanup and lookup see every video still kept.
     SoLuong napTatCa(int soThang, int soNgayGiu = 0);
@@ -119,12 +111,12 @@ public:
     const NhatKy& nhatKy() const { return nhatKy_; }
 
 private:
+    // The first run's move onto another folder changes the store's folder, lock, maps and journal as one.
+    friend class ChuyenThuMucGoc;
+
     static QString tienToDon() { return QStringLiteral("orders-"); }
     static QString tienToVideo() { return QStringLiteral("recordings-"); }
     static bool khopTuKhoa(const DonHang& don, const QString& maChuan, const QString& chuThuong);
-    // Indexes one order in place of its previous line: the orders synced so far, kept in memory when the new
-    // folder could not take them.
-    void capNhatDon(const DonHang& don);
     std::optional<QString> damBaoKhoa();
     QString thangHienTai() const;
     QStringList cacTepThang(const QString& thuMuc, const QString& tienTo, int soTep) const;
@@ -148,6 +140,8 @@ private:
     // Counts the changes of the order maps, so that a batch prepared from a snapshot knows it still fits.
     quint64 phienBanDon_ = 0;
     std::optional<QString> loiKhoa_;
+    // A recording's record was sent to this folder in this run: its file is here too.
+    bool daLuuVideoLanNay_ = false;
     std::shared_ptr<KhoNen::TepLanNay> tepLanNay_ = std::make_shared<KhoNen::TepLanNay>();
     KhoaThuMuc khoa_;
     NhatKy nhatKy_;

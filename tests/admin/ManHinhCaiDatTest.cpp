@@ -864,3 +864,29 @@ TEST(ManHinhCaiDat, KhoaChamLuuSomGiuKhoaChuaNap) {
     ASSERT_TRUE(choDen([&] { return !nguon.bieuMau().dangLuu(); }));
     EXPECT_EQ(c.khoKhoa->muc.value("com.korvane.pack.kiotviet.clientSecret"), "bimat");
 }
+
+// Until the owner has chosen how long videos are kept, the storage card says that nothing is removed, and offers
+// to keep the number shown; choosing it, or another number, is remembered and the note goes.
+TEST(ManHinhCaiDat, ChuaChonSoNgayGiuThiNoiRoVaChoChon) {
+    for (const bool bangNut : {true, false}) {
+        SCOPED_TRACE(bangNut ? "by the button" : "by the number");
+        CanhCaiDat c;
+        c.caiDat->setDaChonSoNgayGiu(false);
+        c.taoManHinh();
+        c.man->show();
+        auto* chuaChon = c.nhan("chuaChonSoNgayGiu");
+        auto* nut = c.nut("nutChonSoNgayGiu");
+        ASSERT_TRUE(chuaChon && nut);
+        EXPECT_TRUE(chuaChon->isVisible());
+        EXPECT_TRUE(chuaChon->text().startsWith(QStringLiteral("Chưa chọn số ngày giữ, nên chưa video nào bị xoá.")));
+        EXPECT_EQ(nut->text(), QStringLiteral("Giữ video 60 ngày"));
+        if (bangNut)
+            nut->click();
+        else
+            c.tim<QSpinBox>("oSoNgayGiu")->setValue(45);
+        EXPECT_FALSE(chuaChon->isVisible());
+        EXPECT_FALSE(nut->isVisible());
+        EXPECT_TRUE(c.docLai()->daChonSoNgayGiu());
+        EXPECT_EQ(c.docLai()->soNgayGiu(), bangNut ? 60 : 45);
+    }
+}

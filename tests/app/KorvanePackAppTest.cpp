@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
@@ -19,12 +20,15 @@
 #include "KorvanePackApp.h"
 #include "admin/ManHinhCaiDatLanDau.h"
 #include "common/ChoDen.h"
+#include "common/CumThu.h"
 #include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
 #include "core/CameraEngine.h"
 #include "gia/core/DauRaAmThanhGia.h"
 #include "gia/core/KhoKhoaBoNho.h"
 #include "core/TrangThaiApp.h"
+#include "core/ViecNenKhoiDong.h"
+#include "gia/store/DonVaoKho.h"
 #include "evidence/ManHinhTraCuu.h"
 #include "evidence/SaoLuu.h"
 #include "stations/ManHinhHangHoan.h"
@@ -50,6 +54,7 @@ struct UngDungTrenGia {
     const QString sao = tmp.filePath(QStringLiteral("saoluu"));
     const QString tepCaiDat = tmp.filePath(QStringLiteral("korvane.ini"));
     std::atomic<int> soYeuCauMang{0};
+    std::shared_ptr<KhoKhoaBoNho> khoKhoa = std::make_shared<KhoKhoaBoNho>();
     CameraEngine* camera = nullptr;
     std::unique_ptr<KorvanePackApp> ungDung;
 
@@ -67,9 +72,16 @@ struct UngDungTrenGia {
             EXPECT_TRUE(SaoLuu::danhDauThuMuc(sao));
             cd.setThuMucSaoLuu(sao);
         }
+        moLai();
+    }
+
+    // A new start of the program on the same settings, keyring, camera and network: the one before is closed.
+    void moLai() {
+        ungDung.reset();
+        camera = nullptr;
         KorvanePackApp::CanhNen canh;
         canh.tepCaiDat = tepCaiDat;
-        canh.khoKhoa = std::make_shared<KhoKhoaBoNho>();
+        canh.khoKhoa = khoKhoa;
         canh.taoCamera = [this] {
             auto c = std::make_unique<CameraEngine>();
             camera = c.get();
@@ -221,7 +233,9 @@ TEST(KorvanePackApp, ThuMucChonLucCaiDatLanDauDungNgay) {
         const QString tepCaiDat = u.tepCaiDat;
         u.ungDung->hien();
         TrangThaiApp& tt = u.ungDung->trangThai();
-        ASSERT_TRUE(choDen([&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu(); }));
+        // The move waits for the work behind the desk on the folder in use, which is quick on an empty one.
+        ASSERT_TRUE(choDen(
+            [&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu() && tt.viecNen() && !tt.viecNen()->dangChay(); }));
         KhungChinh& khung = *u.ungDung->khungChinh();
         ASSERT_TRUE(choDen([&] { return khung.sheetCaiDatLanDau() != nullptr; }));
         auto* wizard = khung.sheetCaiDatLanDau()->findChild<ManHinhCaiDatLanDau*>();
@@ -280,4 +294,187 @@ TEST(KorvanePackApp, DongCuaSoCuaUngDungKhiDangQuayThiLuuXongMoiDong) {
     ASSERT_TRUE(dp.banGhiVuaLuu());
     EXPECT_TRUE(QFileInfo(dp.banGhiVuaLuu()->filePath).isFile());
     EXPECT_EQ(sha256Tep(dp.banGhiVuaLuu()->filePath), dp.banGhiVuaLuu()->sha256);
+}
+
+namespace {
+
+// A data folder another installation filled: a video filmed on each of the days given (days before today), each
+// with its record and file, as that installation left them.
+struct ThuMucDaCoVideo {
+    QStringList tepCu;  // files of the videos more than 60 days old
+    QDate ngayCuNhat;
+    ThuMucDaCoVideo(const QString& goc, const QList<int>& cacNgayTruoc) {
+        KhoDuLieu kho(goc);
+        EXPECT_FALSE(kho.moKho().has_value());
+        kho.napTatCa(8);
+        const QDateTime bayGio = QDateTime::currentDateTime();
+        for (const int ngay : cacNgayTruoc) {
+            const QDateTime luc = bayGio.addDays(-ngay);
+            BanGhiVideo v;
+            v.id = QStringLiteral("cu-%1").arg(ngay);
+            v.code = QStringLiteral("SPXCU%1").arg(ngay);
+            v.bytes = 3;
+            v.startedAt = v.endedAt = luc.toUTC().toString(Qt::ISODate);
+            v.filePath = kho.duongDanVideoMoi(v.code, luc, false);
+            v.fileName = QFileInfo(v.filePath).fileName();
+            QFile f(v.filePath);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("mp4");
+            kho.ghiBanGhiVideo(v);
+            if (ngay > 60) tepCu << v.filePath;
+            if (!ngayCuNhat.isValid() || luc.date() < ngayCuNhat) ngayCuNhat = luc.date();
+        }
+    }
+};
+
+int demDonDep(const QString& goc) {
+    QFile f(goc + QStringLiteral("/data/app.log.jsonl"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("\"event\":\"cleanup\"")) : 0;
+}
+
+QString caiDatDaLuu(const QString& tepCaiDat, const QString& khoa) {
+    return QSettings(tepCaiDat, QSettings::IniFormat).value(QStringLiteral("korvane.") + khoa).toString();
+}
+
+// Start-up built everything and its work behind the desk is over.
+bool choKhoiDongXong(TrangThaiApp& tt) {
+    return choDen(
+        [&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu() && tt.viecNen() && !tt.viecNen()->dangChay(); });
+}
+
+ManHinhCaiDatLanDau* moWizard(UngDungTrenGia& u) {
+    KhungChinh& khung = *u.ungDung->khungChinh();
+    if (!choDen([&] { return khung.sheetCaiDatLanDau() != nullptr; })) return nullptr;
+    return khung.sheetCaiDatLanDau()->findChild<ManHinhCaiDatLanDau*>();
+}
+
+void chonThuMuc(ManHinhCaiDatLanDau& wizard, const QString& thuMuc) {
+    wizard.datChonThuMuc(
+        [thuMuc](QWidget*, const QString&, std::function<void(std::optional<QString>)> xong) { xong(thuMuc); });
+    wizard.chonThuMuc();
+}
+
+}  // namespace
+
+// A new installation (a reinstall, another user account, a lost settings file) that meets data folders another
+// installation filled removes none of their videos until the owner has chosen how long to keep them: the wizard's
+// storage step says, for the folder in use and for the one chosen there, how many videos it holds, since when and
+// how many the retention would remove; going on from that step is the choice, and the next start acts on it.
+TEST(KorvanePackApp, CaiMoiGapThuMucDaCoVideoKhongXoaGiKhiChuaChonSoNgayGiu) {
+    UngDungTrenGia u(false);
+    const ThuMucDaCoVideo macDinh(u.goc, {0, 90, 100});
+    const QString khac = u.tmp.filePath(QStringLiteral("o khac"));
+    const ThuMucDaCoVideo daChon(khac, {1, 95});
+    u.ungDung->hien();
+    TrangThaiApp& tt = u.ungDung->trangThai();
+    ASSERT_TRUE(choKhoiDongXong(tt));
+    for (const QString& tep : macDinh.tepCu) EXPECT_TRUE(QFileInfo::exists(tep)) << tep.toStdString();
+    EXPECT_EQ(demDonDep(u.goc), 0);
+    EXPECT_EQ(tt.soVideo(), 3);
+    EXPECT_TRUE(u.ungDung->khungChinh()->nhanViecNen()->text().contains(QStringLiteral("Chưa chọn số ngày giữ")))
+        << u.ungDung->khungChinh()->nhanViecNen()->text().toStdString();
+
+    ManHinhCaiDatLanDau* wizard = moWizard(u);
+    ASSERT_NE(wizard, nullptr);
+    wizard->nutTiepTuc()->click();
+    ASSERT_EQ(wizard->buoc(), 1);
+    ASSERT_TRUE(choDen([&] { return wizard->chuVideoCoSan().startsWith(QStringLiteral("Thư mục này đã có")); }));
+    EXPECT_EQ(wizard->chuVideoCoSan(),
+              QStringLiteral("Thư mục này đã có 3 video, cũ nhất quay ngày %1. Giữ 60 ngày thì 2 video trong đó sẽ bị "
+                             "xoá ở lần mở ứng dụng sau; muốn giữ lại thì tăng số ngày.")
+                  .arg(macDinh.ngayCuNhat.toString(QStringLiteral("dd/MM/yyyy"))));
+
+    chonThuMuc(*wizard, khac);
+    ASSERT_EQ(wizard->loiThuMuc(), std::nullopt);
+    ASSERT_EQ(tt.kho()->thuMucGoc(), khac);
+    ASSERT_TRUE(choDen([&] { return wizard->chuVideoCoSan().contains(QStringLiteral("2 video")); }))
+        << wizard->chuVideoCoSan().toStdString();
+    EXPECT_TRUE(wizard->chuVideoCoSan().contains(daChon.ngayCuNhat.toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_TRUE(wizard->chuVideoCoSan().contains(QStringLiteral("1 video trong đó sẽ bị xoá")));
+    EXPECT_NE(caiDatDaLuu(u.tepCaiDat, QStringLiteral("daChonSoNgayGiu")), QStringLiteral("true"));
+
+    // Going on is the choice; nothing is removed in this run.
+    wizard->nutTiepTuc()->click();
+    EXPECT_EQ(caiDatDaLuu(u.tepCaiDat, QStringLiteral("daChonSoNgayGiu")), QStringLiteral("true"));
+    wizard->hoanTat();
+    cum_thu::chay(300);
+    for (const QString& tep : daChon.tepCu) EXPECT_TRUE(QFileInfo::exists(tep)) << tep.toStdString();
+    EXPECT_EQ(demDonDep(khac), 0);
+
+    // The next start, on the folder chosen, removes what is older than the 60 days chosen, and only that.
+    u.moLai();
+    u.ungDung->hien();
+    ASSERT_TRUE(choKhoiDongXong(u.ungDung->trangThai()));
+    for (const QString& tep : daChon.tepCu) EXPECT_FALSE(QFileInfo::exists(tep)) << tep.toStdString();
+    EXPECT_EQ(demDonDep(khac), 1);
+    EXPECT_EQ(u.ungDung->trangThai().soVideo(), 1);
+    for (const QString& tep : macDinh.tepCu) EXPECT_TRUE(QFileInfo::exists(tep)) << "a folder no longer in use";
+}
+
+// The wizard's folder move is all or nothing, and says which: a folder that cannot take the orders synced so far
+// leaves the old folder in use with its orders, and says why; going back and choosing another folder, one that
+// already holds videos, moves the store as a first choice would, and says that the journal lines written before
+// stay in the old folder; a third choice after that is taken too. The next start opens the last folder chosen,
+// with the order in it.
+TEST(KorvanePackApp, ChuyenThuMucLucCaiDatLanDauHoanTatHoacGiuThuMucCu) {
+    UngDungTrenGia u(false);
+    u.ungDung->hien();
+    TrangThaiApp& tt = u.ungDung->trangThai();
+    ASSERT_TRUE(choKhoiDongXong(tt));
+    DonHang don;
+    don.id = QStringLiteral("D-8801");
+    don.createdAt = don.updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    don.trackings = {MaVanDon{QStringLiteral("SPXCHUYEN01"), QStringLiteral("SPX")}};
+    donVaoKho(*tt.kho(), don);
+
+    ManHinhCaiDatLanDau* wizard = moWizard(u);
+    ASSERT_NE(wizard, nullptr);
+    wizard->nutTiepTuc()->click();
+    // Something that is no folder where the new folder's orders belong: they cannot be written there.
+    const QString hong = u.tmp.filePath(QStringLiteral("hong"));
+    ASSERT_TRUE(QDir().mkpath(hong + QStringLiteral("/data")));
+    {
+        QFile f(hong + QStringLiteral("/data/orders"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    chonThuMuc(*wizard, hong);
+    ASSERT_TRUE(wizard->loiThuMuc().has_value());
+    EXPECT_TRUE(wizard->loiThuMuc()->startsWith(QStringLiteral("Chưa chuyển được sang thư mục này: không ghi được")))
+        << wizard->loiThuMuc()->toStdString();
+    EXPECT_TRUE(wizard->loiThuMuc()->endsWith(QStringLiteral("Vẫn dùng thư mục cũ (%1).").arg(u.goc)));
+    EXPECT_EQ(tt.kho()->thuMucGoc(), u.goc);
+    EXPECT_EQ(caiDatDaLuu(u.tepCaiDat, QStringLiteral("thuMucGoc")), u.goc);
+    EXPECT_EQ(tt.kho()->donTheoMa(QStringLiteral("SPXCHUYEN01")).value_or(DonHang()).id, don.id);
+
+    // Back and forth in the wizard, then a folder another installation filled.
+    wizard->nutQuayLai()->click();
+    wizard->nutTiepTuc()->click();
+    ASSERT_EQ(wizard->buoc(), 1);
+    const QString khac = u.tmp.filePath(QStringLiteral("khac"));
+    const ThuMucDaCoVideo daCo(khac, {3});
+    chonThuMuc(*wizard, khac);
+    ASSERT_EQ(wizard->loiThuMuc(), std::nullopt);
+    EXPECT_EQ(tt.kho()->thuMucGoc(), khac);
+    EXPECT_TRUE(wizard->chuDoiThuMuc().startsWith(QStringLiteral("Đã chuyển sang thư mục này")))
+        << wizard->chuDoiThuMuc().toStdString();
+    EXPECT_TRUE(wizard->chuDoiThuMuc().contains(QStringLiteral("dòng nhật ký ghi từ lúc mở ứng dụng tới giờ vẫn nằm "
+                                                               "trong thư mục cũ (%1)")
+                                                    .arg(u.goc)));
+    EXPECT_EQ(tt.soVideo(), 1);
+
+    wizard->nutQuayLai()->click();
+    wizard->nutTiepTuc()->click();
+    const QString ba = u.tmp.filePath(QStringLiteral("ba"));
+    chonThuMuc(*wizard, ba);
+    ASSERT_EQ(wizard->loiThuMuc(), std::nullopt) << "a folder holding videos does not keep the store";
+    EXPECT_EQ(tt.kho()->thuMucGoc(), ba);
+    wizard->hoanTat();
+
+    u.moLai();
+    u.ungDung->hien();
+    TrangThaiApp& sau = u.ungDung->trangThai();
+    ASSERT_TRUE(choKhoiDongXong(sau));
+    EXPECT_EQ(sau.kho()->thuMucGoc(), ba);
+    EXPECT_EQ(sau.kho()->donTheoMa(QStringLiteral("SPXCHUYEN01")).value_or(DonHang()).id, don.id);
+    EXPECT_TRUE(sau.kho()->nhatKy().kiemTra().ok);
 }

@@ -341,3 +341,37 @@ TEST(CaiDatTest, DatVaKiemTraPin) {
     for (const char* nhap : {"", "Ab12", "sai"}) EXPECT_TRUE(cd->kiemTraPin(QString::fromUtf8(nhap))) << nhap;
     EXPECT_EQ(co.tao()->maPinBam(), QString());
 }
+
+// Whether the owner has chosen how long videos are kept. A new settings file has not. One from before the setting
+// was stored counts as chosen when its first run was done or a retention was ever stored there: that installation
+// has cleaned up by it all along, and must not be asked again. Once stored, the stored answer stands.
+TEST(CaiDatTest, DaChonSoNgayGiuVaTepCaiDatCu) {
+    const struct {
+        const char* ten;
+        QByteArray noiDung;
+        bool daChon;
+    } cac[] = {
+        {"a new file", "", false},
+        {"a first run done before the setting was stored", "korvane.daCaiDatLanDau=true\n", true},
+        {"a retention stored before the setting was", "korvane.soNgayGiu=90\n", true},
+        {"a first run not done", "korvane.daCaiDatLanDau=false\n", false},
+        {"not chosen, stored", "korvane.daCaiDatLanDau=true\nkorvane.daChonSoNgayGiu=false\n", false},
+        {"a damaged answer", "korvane.daCaiDatLanDau=false\nkorvane.daChonSoNgayGiu=yes\n", false},
+    };
+    for (const auto& c : cac) {
+        SCOPED_TRACE(c.ten);
+        CoCaiDat co;
+        co.viet(c.noiDung);
+        EXPECT_EQ(co.tao()->daChonSoNgayGiu(), c.daChon);
+    }
+    CoCaiDat co;
+    {
+        const auto cd = co.tao();
+        QSignalSpy doi(cd.get(), &CaiDat::daChonSoNgayGiuChanged);
+        cd->setDaCaiDatLanDau(true);
+        EXPECT_FALSE(cd->daChonSoNgayGiu()) << "finishing the first run is no choice of retention";
+        cd->setDaChonSoNgayGiu(true);
+        EXPECT_EQ(doi.count(), 1);
+    }
+    EXPECT_TRUE(co.tao()->daChonSoNgayGiu());
+}
