@@ -25,6 +25,7 @@
 #include "store/LoiTep.h"
 #include "store/NhatKy.h"
 #include "store/TepDongJson.h"
+#include "store/TimTepVideo.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ bool lamRong(const QString& duongDan, const QString& gocThat) {
                     ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Whether a listed path is the record's file: where the record says, or its place below "videos/" of the data folder
+// in use, for a folder copied or moved since. thuMucGoc is the folder in use.
+bool laTepCuaBanGhi(const BanGhiVideo& v, const QString& tep, const QString& thuMucGoc) {
+    if (QDir::cleanPath(v.filePath) == tep) return true;
+    const auto viTri = viTriDuoiVideos(v.filePath);
+    return viTri && QDir::cleanPath(thuMucGoc + QStringLiteral("/videos/") + *viTri) == tep;
 }
 
 QString khoaDot(const QString& lan, const QString& dot) {
@@ -134,7 +143,7 @@ DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::xuLyDanhSach(const QHash<QString
             if (daDemId.contains(m.id) || daDemTep.contains(tep)) continue;
             const auto it = banGhi.constFind(m.id);
             if (it == banGhi.cend() || it->giuMai() || it->daXoa()) continue;
-            if (QDir::cleanPath(it->filePath) != tep || !duoiThuMuc(tep, cacGoc) || conGiDo(tep)) continue;
+            if (!laTepCuaBanGhi(*it, tep, nen.thuMucGoc()) || !duoiThuMuc(tep, cacGoc) || conGiDo(tep)) continue;
             const auto batDau = docThoiGianISO(it->startedAt);
             if (!batDau || batDau->toMSecsSinceEpoch() >= mocToiThieuMs) continue;
             daDemId.insert(m.id);
@@ -193,7 +202,8 @@ DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::batDau(bool xoaVideo, qint64 moc
             if (v.giuMai() || v.daXoa() || v.startedAt.isEmpty() || v.filePath.isEmpty()) continue;
             const auto batDau = docThoiGianISO(v.startedAt);
             if (!batDau || batDau->toMSecsSinceEpoch() >= mocMs) continue;
-            if (!QFileInfo(v.filePath).canonicalFilePath().startsWith(gocThat + u'/')) continue;
+            const auto tep = timTepVideo(nen.thuMucGoc(), v.filePath);
+            if (!tep || !QFileInfo(*tep).canonicalFilePath().startsWith(gocThat + u'/')) continue;
             chon.append({batDau->toMSecsSinceEpoch(), v.id});
         }
         std::sort(chon.begin(), chon.end());
@@ -206,11 +216,18 @@ DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::batDau(bool xoaVideo, qint64 moc
 
 DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::chayLo(QList<BanGhiVideo> lo, const QString& lan, const QString& dot) {
     KetQuaViec kq;
+    // Each file where it lies now: a folder copied or moved keeps its videos below "videos/" while the records
+    // name the old place.
     QList<DanhSachDonDep::Muc> cacMuc;
+    QStringList cacTep;
     for (const BanGhiVideo& v : std::as_const(lo)) {
-        cacMuc.append({lan, dot, v.id, v.filePath, v.bytes});
+        const auto tep = timTepVideo(nen.thuMucGoc(), v.filePath);
+        if (!tep) continue;
+        cacMuc.append({lan, dot, v.id, *tep, v.bytes});
+        cacTep.append(*tep);
         banGhi.insert(v.id, v);
     }
+    if (cacMuc.isEmpty()) return kq;
     // 1. On a disk full to its last block the list's lines find no room: the batch's files give theirs first.
     for (qsizetype rong = 0;;) {
         try {
@@ -218,8 +235,8 @@ DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::chayLo(QList<BanGhiVideo> lo, co
             break;
         } catch (const LoiTep& e) {
             const bool het = e.maLoi() == ENOSPC || e.maLoi() == EDQUOT;
-            while (het && rong < lo.size() && !lamRong(lo[rong].filePath, gocThat)) ++rong;
-            if (!het || rong >= lo.size()) {
+            while (het && rong < cacTep.size() && !lamRong(cacTep[rong], gocThat)) ++rong;
+            if (!het || rong >= cacTep.size()) {
                 kq.loi = e.moTa();
                 return kq;
             }
@@ -228,12 +245,12 @@ DonDepVideo::KetQuaViec DonDepVideo::TrenLuong::chayLo(QList<BanGhiVideo> lo, co
     }
     // 2. Only once every name is on the disk.
     QSet<QString> thuMuc;
-    for (const BanGhiVideo& v : std::as_const(lo)) {
+    for (const QString& tep : std::as_const(cacTep)) {
         if (dung->load()) break;
-        if (!coTheXoa(v.filePath, gocThat)) continue;
-        if (::unlink(ten(v.filePath).constData()) == 0) {
+        if (!coTheXoa(tep, gocThat)) continue;
+        if (::unlink(ten(tep).constData()) == 0) {
             kq.daXoaTep = true;
-            thuMuc.insert(QFileInfo(v.filePath).absolutePath());
+            thuMuc.insert(QFileInfo(tep).absolutePath());
         }
     }
     // A removal the disk forgot would bring a file back that the journal calls removed.

@@ -29,7 +29,8 @@ class KhoDuLieu;
 // removed), its record is known and marked neither deleted nor kept for ever (records are marked after their
 // batch's event, so a marked one was journalled already), the path is the record's file below "videos/" of the
 // data folder in use, the record started more than the shortest retention ago, and no earlier line named the
-// same record or file.
+// same record or file. A record whose folder was copied or moved since it was written names its file at the old
+// place; the file at the same place below "videos/" of the folder in use is taken for it, as everywhere else.
 //
 // The disk work runs on a thread of its own, the event and the records on the journal's writer; the records in
 // memory change only on the GUI thread, from what each batch hands back.

@@ -478,3 +478,36 @@ TEST(DonDepVideo, ODayDenKhoiCuoiVanDuocGiaiPhong) {
     lai.napTatCa(8);
     for (const BanGhiVideo& v : cacVideo) EXPECT_TRUE(lai.videoTheoId().value(v.id).daXoa()) << v.id.toStdString();
 }
+
+// A data folder copied from another machine: the records name the old folder, the files lie at the same place below
+// "videos/" of this one. The cleanup removes them there, journals each once, and a list left by a crash naming
+// the new place is taken for the record's file; a record's old place is never touched.
+TEST(DonDepVideo, ThuMucDaChuyenVanDonDuoc) {
+    DonDepTam t;
+    const QString cu = QStringLiteral("/mnt/may-cu/Korvane Zize/videos/2026/01/0");
+    const auto dat = [&](const char* id, int ngay) {
+        auto v = t.them(id, 300 * 86400);
+        const QString moi = t.videos + QStringLiteral("/2026/01/0%1/%2.mp4").arg(ngay).arg(id);
+        QDir().mkpath(QFileInfo(moi).absolutePath());
+        EXPECT_TRUE(QFile::rename(v.filePath, moi));
+        v.filePath = cu + QString::number(ngay) + u'/' + id + QStringLiteral(".mp4");
+        t.kho->datVideo(v);
+        t.kho->ghiBanGhiVideo(v);
+        return moi;
+    };
+    const QString a = dat("a", 2), b = dat("b", 3);
+    // b was listed and removed by a run that crashed before its event.
+    t.vietTep(QStringLiteral("data/.don-dep.jsonl"), mucDanhSach("L", "1", t.kho->videoTheoId().value("b"), b));
+    ASSERT_TRUE(QFile::remove(b));
+
+    t.moLai(true);
+    const auto kq = t.donDep(30);
+    EXPECT_EQ(kq.soFile, 2);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(tongSoFile(*t.kho), 2);
+    EXPECT_EQ(suKienDonDep(*t.kho).size(), 2) << "the crashed batch's, then this run's";
+    t.moLai(true);
+    EXPECT_TRUE(t.kho->videoTheoId().value("a").daXoa());
+    EXPECT_TRUE(t.kho->videoTheoId().value("b").daXoa());
+    EXPECT_EQ(t.kho->videoTheoId().value("a").filePath, cu + QStringLiteral("2/a.mp4")) << "the record keeps its path";
+}
