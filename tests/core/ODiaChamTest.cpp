@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -10,8 +12,11 @@
 #include "LoiNhapXuatGia.h"
 #include "common/CumThu.h"
 #include "core/NhanVideoDoDang.h"
+#include "core/ViecNenKhoiDong.h"
 #include "gia/store/DonVaoKho.h"
 #include "gia/store/KhoTrenDia.h"
+#include "store/DongHo.h"
+#include "store/NhatKy.h"
 #include "store/TienIch.h"
 
 using namespace std::chrono_literals;
@@ -165,3 +170,130 @@ TEST(ODiaCham, NoSyncOfTheDataFolderRunsOnTheGuiThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start-up work behind the desk, run on the cluster's store as start-up runs it, and its end.
+struct ViecNenThu {
+    ViecNenKhoiDong nen;
+    bool xong = false;
+    explicit ViecNenThu(KhoDuLieu& kho, int soNgayGiu) : nen(kho) {
+        QObject::connect(&nen, &ViecNenKhoiDong::xong, [this] { xong = true; });
+        nen.batDau({QStringLiteral("Shop Thử"), nullptr, {}, soNgayGiu, true});
+    }
+};
+
+}  // namespace
+
+// The retention cleanup of hundreds of old videos on a disk whose every sync is held: the desk takes a label and
+// films it while the cleanup waits on its first sync, and no step of the desk waits for one. Let go, the cleanup
+// journals every file it removed once, in a few events, and marks each record.
+TEST(ODiaCham, TheStartUpCleanupOfHundredsOfOldVideosNeverHoldsTheDesk) {
+    cum_thu::Cum c;
+    LoiNhapXuatGia::TrongPhamVi tat;
+    constexpr int soVideo = 700;
+    const QString ngay = c.kho->thuMucVideo() + QStringLiteral("/2025/01/01");
+    ASSERT_TRUE(QDir().mkpath(ngay));
+    QList<BanGhiVideo> cu;
+    for (int i = 0; i < soVideo; ++i) {
+        BanGhiVideo v;
+        v.id = QStringLiteral("cu%1").arg(i);
+        v.code = QStringLiteral("SPXCU%1").arg(i);
+        v.bytes = 4;
+        v.startedAt = QDateTime::currentDateTimeUtc().addDays(-400).addSecs(i).toString(Qt::ISODate);
+        v.filePath = ngay + QStringLiteral("/%1.mp4").arg(v.code);
+        QFile f(v.filePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mp4\n");
+        cu << v;
+    }
+    {
+        // As an earlier run left them: the month's records on the disk, loaded.
+        QByteArray dong;
+        for (const BanGhiVideo& v : std::as_const(cu)) dong += v.thanhDong() + '\n';
+        const QString tep = kho_tren_dia::tepBanGhiThangNay(*c.kho, DongHo::heThong());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tep).absolutePath()));
+        QFile f(tep);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dong);
+        for (const BanGhiVideo& v : std::as_const(cu)) c.kho->datVideo(v);
+    }
+    BoDieuPhoi& dp = c.taoDieuPhoi();
+    ASSERT_TRUE(c.moCamera());
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(c.thuMuc.path()).canonicalFilePath().toStdString(), 60s);
+
+    ViecNenThu nen(*c.kho, 30);
+    ASSERT_TRUE(choDen([] { return LoiNhapXuatGia::soDongBoDangCho() >= 1; })) << "the cleanup reached its first sync";
+    dp.nhapMaTay(QStringLiteral("SPXDONDEP1"));
+    ASSERT_TRUE(c.choDangGhi(true)) << dp.thongBao().value_or(QString()).toStdString();
+    EXPECT_FALSE(nen.xong);
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "a step of the desk waited for a sync";
+
+    LoiNhapXuatGia::thaDongBo();
+    ASSERT_TRUE(choDen([&] { return nen.xong; }, 120000));
+    const auto bg = dungSauGiayRuoi(dp);
+    ASSERT_TRUE(bg) << dp.thongBao().value_or(QString()).toStdString();
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0);
+    qint64 soFile = 0;
+    int soSuKien = 0;
+    c.kho->nhatKy().docSuKien({"cleanup"}, [&](const NhatKy::SuKienDoc& sk) {
+        soFile += sk.chiTiet("soFile").toLongLong();
+        ++soSuKien;
+    });
+    EXPECT_EQ(soFile, soVideo);
+    EXPECT_EQ(soSuKien, 2) << "two batches";
+    for (const BanGhiVideo& v : cu) {
+        EXPECT_TRUE(c.kho->videoTheoId().value(v.id).daXoa()) << v.id.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(v.filePath)) << v.id.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(bg->filePath)) << "the parcel filmed meanwhile";
+    EXPECT_TRUE(c.kho->nhatKy().kiemTra().ok);
+}
+
+// Files found at start-up without their journal line are checked and fingerprinted behind the desk, their progress
+// told on the way: with every sync of the data folder held, the desk films a label while the first found file's
+// record waits, and a file the desk names meanwhile is never taken in. Let go, every found file is taken in once.
+TEST(ODiaCham, FoundFilesAreJudgedBehindTheDeskAndTheirProgressTold) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP() << "ffmpeg makes the files";
+    cum_thu::Cum c;
+    LoiNhapXuatGia::TrongPhamVi tat;
+    const QString mau = c.thuMuc.filePath(QStringLiteral("mau.mp4"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"),
+             {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-t", "1", "-c:v", "libx264",
+              "-preset", "ultrafast", "-g", "15", "-movflags", "frag_keyframe+empty_moov+default_base_moof", mau});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    constexpr int soTep = 12;
+    const QDateTime luc = QDateTime::currentDateTime().addDays(-2);
+    QStringList tim;
+    for (int i = 0; i < soTep; ++i) {
+        const QString duong = c.kho->thuMucVideo() + u'/' + luc.toString(QStringLiteral("yyyy/MM/dd")) +
+                              QStringLiteral("/SPXTIM%1__").arg(i, 2, 10, QChar(u'0')) +
+                              luc.addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + ".mp4";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(duong).absolutePath()));
+        ASSERT_TRUE(QFile::copy(mau, duong));
+        tim << duong;
+    }
+    BoDieuPhoi& dp = c.taoDieuPhoi();
+    ASSERT_TRUE(c.moCamera());
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(c.kho->thuMucGoc()).canonicalFilePath().toStdString() + "/data/", 60s);
+
+    ViecNenThu nen(*c.kho, 60);
+    ASSERT_TRUE(choDen([] { return LoiNhapXuatGia::soDongBoDangCho() >= 1; })) << "no record reached its sync";
+    EXPECT_TRUE(nen.nen.trangThai().startsWith(QStringLiteral("Đang kiểm tra video quay dở tìm thấy lúc mở ứng dụng")))
+        << nen.nen.trangThai().toStdString();
+    dp.nhapMaTay(QStringLiteral("SPXTIMNEN"));
+    ASSERT_TRUE(c.choDangGhi(true)) << dp.thongBao().value_or(QString()).toStdString();
+    EXPECT_EQ(LoiNhapXuatGia::soLanChoHetHan(), 0) << "a step of the desk waited for a sync";
+
+    LoiNhapXuatGia::thaDongBo();
+    ASSERT_TRUE(choDen([&] { return nen.xong; }, 120000));
+    const auto bg = dungSauGiayRuoi(dp);
+    ASSERT_TRUE(bg) << dp.thongBao().value_or(QString()).toStdString();
+    QMap<QString, int> theoTep;
+    for (const BanGhiVideo& v : c.kho->videoTheoId()) ++theoTep[v.filePath];
+    for (const QString& tep : tim) EXPECT_EQ(theoTep.value(tep), 1) << tep.toStdString();
+    EXPECT_EQ(theoTep.value(bg->filePath), 1) << "the parcel filmed meanwhile has its own record only";
+    EXPECT_EQ(c.kho->videoTheoId().size(), soTep + 1);
+    EXPECT_TRUE(c.kho->nhatKy().kiemTra().ok);
+}
