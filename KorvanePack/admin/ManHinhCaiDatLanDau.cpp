@@ -460,6 +460,8 @@ QWidget* ManHinhCaiDatLanDau::buocLuuTru() {
     oSoNgayGiu_->setRange(CaiDat::kSoNgayGiuToiThieu, CaiDat::kSoNgayGiuToiDa);
     oSoNgayGiu_->setSuffix(QStringLiteral(" ngày"));
     oSoNgayGiu_->setValue(caiDat_.soNgayGiu());
+    // Stored when the number is done, never on the way to it: "15" on the way to 150 is no choice.
+    oSoNgayGiu_->setKeyboardTracking(false);
     connect(oSoNgayGiu_, &QSpinBox::valueChanged, this, [this](int v) {
         caiDat_.setSoNgayGiu(v);
         caiDat_.setDaChonSoNgayGiu(true);

@@ -123,6 +123,12 @@ void KhoiDong::chayCacBuoc() {
         trangThai_.datSoVideo(con);
     });
     trangThai_.datViecNen(viecNen);
+    QPointer<ViecNenKhoiDong> nen = viecNen.get();
+    const auto khiChon = [&cd = caiDat_, nen] {
+        if (nen && cd.daChonSoNgayGiu()) nen->daChonSoNgayGiu(cd.soNgayGiu());
+    };
+    connect(&caiDat_, &CaiDat::daChonSoNgayGiuChanged, viecNen.get(), khiChon);
+    connect(&caiDat_, &CaiDat::soNgayGiuChanged, viecNen.get(), khiChon);
     viecNen->batDau({caiDat_.tenShop(), dv_.dongHo, saoLuuXong, caiDat_.soNgayGiu(), caiDat_.daChonSoNgayGiu()});
 
     // 6. Disk check: starts the first free-space measurement; its answer is not needed here.

@@ -33,18 +33,7 @@ ViecNenKhoiDong::ViecNenKhoiDong(KhoDuLieu& kho, QObject* parent)
     });
     connect(donDep_.get(), &DonDepVideo::xong, this, [this] {
         const DonDepVideo::KetQua& kq = donDep_->ketQua();
-        QString chu;
-        if (kq.soFile > 0)
-            chu = QStringLiteral("Đã xoá %1 video cũ hơn %2 ngày (%3).")
-                      .arg(kq.soFile)
-                      .arg(cauHinh_.soNgayGiu)
-                      .arg(dungLuong(kq.soByte));
-        if (kq.loi)
-            chu += (chu.isEmpty() ? QString() : QStringLiteral(" ")) +
-                   QStringLiteral("Dọn video cũ dừng giữa chừng (%1); lần mở sau làm tiếp.").arg(*kq.loi);
-        if (!cauHinh_.xoaVideoCu && chu.isEmpty())
-            chu = QStringLiteral("Chưa chọn số ngày giữ video nên chưa xoá video cũ nào (Cài đặt › Lưu trữ).");
-        datTrangThai(chu);
+        datTrangThai(chuCuoi(kq.soFile, kq.soByte, kq.loi));
         dangChay_ = false;
         emit daDonDep(kq.soFile, kq.soByte);
         emit xong();
@@ -61,6 +50,30 @@ void ViecNenKhoiDong::datTrangThai(const QString& s) {
     if (s == trangThai_) return;
     trangThai_ = s;
     emit trangThaiDoi();
+}
+
+QString ViecNenKhoiDong::chuCuoi(qint64 soFile, qint64 soByte, const std::optional<QString>& loi) const {
+    QString chu;
+    if (soFile > 0)
+        chu = QStringLiteral("Đã xoá %1 video cũ hơn %2 ngày (%3).")
+                  .arg(soFile)
+                  .arg(cauHinh_.soNgayGiu)
+                  .arg(dungLuong(soByte));
+    if (loi)
+        chu += (chu.isEmpty() ? QString() : QStringLiteral(" ")) +
+               QStringLiteral("Dọn video cũ dừng giữa chừng (%1); lần mở sau làm tiếp.").arg(*loi);
+    if (!cauHinh_.xoaVideoCu && chu.isEmpty())
+        chu = soNgayDaChonSau_
+                  ? QStringLiteral("Đã chọn giữ video %1 ngày: video cũ hơn được dọn từ lần mở ứng dụng sau.")
+                        .arg(*soNgayDaChonSau_)
+                  : QStringLiteral("Chưa chọn số ngày giữ video nên chưa xoá video cũ nào (Cài đặt › Lưu trữ).");
+    return chu;
+}
+
+void ViecNenKhoiDong::daChonSoNgayGiu(int soNgayGiu) {
+    if (cauHinh_.xoaVideoCu) return;
+    soNgayDaChonSau_ = soNgayGiu;
+    if (!dangChay_) datTrangThai(chuCuoi(0, 0, donDep_->ketQua().loi));
 }
 
 void ViecNenKhoiDong::batDau(CauHinh cauHinh) {

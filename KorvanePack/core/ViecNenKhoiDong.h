@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/NhanVideoDoDang.h"
 
@@ -39,6 +40,9 @@ public:
     ~ViecNenKhoiDong() override;
 
     void batDau(CauHinh cauHinh);
+    // The owner has chosen how long videos are kept since this work began: what it left in place is removed from
+    // the next start on, and the status line says so instead of asking for the choice.
+    void daChonSoNgayGiu(int soNgayGiu);
     bool dangChay() const { return dangChay_; }
     const QString& trangThai() const { return trangThai_; }
 
@@ -50,11 +54,13 @@ signals:
 
 private:
     void datTrangThai(const QString& s);
+    QString chuCuoi(qint64 soFile, qint64 soByte, const std::optional<QString>& loi) const;
     void nhanXong(const NhanVideoDoDang::KetQua& kq);
 
     KhoDuLieu& kho_;
     CauHinh cauHinh_;
     bool dangChay_ = false;
+    std::optional<int> soNgayDaChonSau_;
     QString trangThai_;
     std::shared_ptr<std::atomic<bool>> dung_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<DonDepVideo> donDep_;

@@ -396,6 +396,8 @@ TEST(KorvanePackApp, CaiMoiGapThuMucDaCoVideoKhongXoaGiKhiChuaChonSoNgayGiu) {
     // Going on is the choice; nothing is removed in this run.
     wizard->nutTiepTuc()->click();
     EXPECT_EQ(caiDatDaLuu(u.tepCaiDat, QStringLiteral("daChonSoNgayGiu")), QStringLiteral("true"));
+    EXPECT_EQ(u.ungDung->khungChinh()->nhanViecNen()->text(),
+              QStringLiteral("Đã chọn giữ video 60 ngày: video cũ hơn được dọn từ lần mở ứng dụng sau."));
     wizard->hoanTat();
     cum_thu::chay(300);
     for (const QString& tep : daChon.tepCu) EXPECT_TRUE(QFileInfo::exists(tep)) << tep.toStdString();
