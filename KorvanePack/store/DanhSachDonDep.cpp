@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "store/DocJson.h"

@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <limits>
 
 #include "store/BanGhiVideo.h"
 #include "store/DanhSachDonDep.h"
