@@ -187,13 +187,8 @@ TEST(DoBen, DISABLED_ConDonDep) {
     KhoDuLieu kho(thuMuc);
     kho.napTatCa(8);
     LoiNhapXuatGia::chamKhiDongBo(QFileInfo(thuMuc).canonicalFilePath().toStdString(), std::chrono::milliseconds(40));
-    DonDepVideo dd(kho);
-    bool xong = false;
-    QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
     bao("SAN");
-    dd.chay(30);
-    choDen([&] { return xong; }, 60000);
-    bao("XONG " + QByteArray::number(dd.ketQua().soFile));
+    bao("XONG " + QByteArray::number(KhoTam::chayDonDep(kho, 30).soFile));
 }
 
 // A cleanup killed at moments spread over its steps (naming the files, removing them, syncing their folder, the
@@ -242,13 +237,7 @@ TEST(DoBen, DonDepChetGiuaChungMoiTepGhiMotLan) {
 
         KhoDuLieu kho(tam.path());
         kho.napTatCa(8);
-        {
-            DonDepVideo dd(kho);
-            bool xong = false;
-            QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
-            dd.chay(30);
-            ASSERT_TRUE(choDen([&] { return xong; }, 60000));
-        }
+        KhoTam::chayDonDep(kho, 30);
         qint64 soFile = 0;
         kho.nhatKy().docSuKien({"cleanup"},
                                [&](const NhatKy::SuKienDoc& sk) { soFile += sk.chiTiet("soFile").toLongLong(); });

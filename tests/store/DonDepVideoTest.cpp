@@ -274,18 +274,15 @@ TEST(DonDepVideo, DanhSachDocHaiChiGhiTepThatSuBiXoa) {
     bia.filePath = t.videos + "/2026/01/01/bia.mp4";
     ds += mucDanhSach(l1, "1", bia);
     // Kept for ever, its file moved away by the owner; marked deleted already; started two days ago.
-    auto giu = t.them("giu", cu);
-    giu.keepForever = true;
-    t.kho->datVideo(giu);
-    t.kho->ghiBanGhiVideo(giu);
-    boTep(giu);
-    ds += mucDanhSach(l1, "1", giu);
-    auto daXoa = t.them("daxoa", cu);
-    daXoa.deleted = true;
-    t.kho->datVideo(daXoa);
-    t.kho->ghiBanGhiVideo(daXoa);
-    boTep(daXoa);
-    ds += mucDanhSach(l1, "1", daXoa);
+    for (const auto& [id, co] :
+         {std::pair{"giu", &BanGhiVideo::keepForever}, std::pair{"daxoa", &BanGhiVideo::deleted}}) {
+        auto v = t.them(id, cu);
+        v.*co = true;
+        t.kho->datVideo(v);
+        t.kho->ghiBanGhiVideo(v);
+        boTep(v);
+        ds += mucDanhSach(l1, "1", v);
+    }
     const auto moi = t.themDaGhi("moi", 2 * 86400);
     boTep(moi);
     ds += mucDanhSach(l1, "1", moi);
@@ -459,13 +456,9 @@ TEST(DonDepVideo, ODayDenKhoiCuoiVanDuocGiaiPhong) {
     {
         KhoDuLieu kho(o.goc, &dongHo);
         kho.napTatCa(8);
-        DonDepVideo dd(kho);
-        bool xong = false;
-        QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
-        dd.chay(60);
-        ASSERT_TRUE(choDen([&] { return xong; }, 60000));
-        EXPECT_FALSE(dd.ketQua().loi) << dd.ketQua().loi.value_or(QString()).toStdString();
-        EXPECT_EQ(dd.ketQua().soFile, 4);
+        const auto kq = KhoTam::chayDonDep(kho, 60);
+        EXPECT_FALSE(kq.loi) << kq.loi.value_or(QString()).toStdString();
+        EXPECT_EQ(kq.soFile, 4);
         for (const BanGhiVideo& v : cacVideo) EXPECT_FALSE(QFileInfo::exists(v.filePath)) << v.id.toStdString();
         EXPECT_EQ(tongSoFile(kho), 4);
         EXPECT_TRUE(kho.nhatKy().kiemTra().ok);

@@ -46,9 +46,11 @@ struct KhoTam {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // One retention cleanup run on the store, waited for with the GUI thread's events running.
-    DonDepVideo::KetQua donDep(int soNgayGiu, bool xoaVideo = true) {
-        DonDepVideo dd(*kho);
+    DonDepVideo::KetQua donDep(int soNgayGiu, bool xoaVideo = true) { return chayDonDep(*kho, soNgayGiu, xoaVideo); }
+
+    // One retention cleanup run on a store, waited for with the GUI thread's events running.
+    static DonDepVideo::KetQua chayDonDep(KhoDuLieu& kho, int soNgayGiu, bool xoaVideo = true) {
+        DonDepVideo dd(kho);
         bool xong = false;
         QObject::connect(&dd, &DonDepVideo::xong, [&] { xong = true; });
         dd.chay(soNgayGiu, xoaVideo);
