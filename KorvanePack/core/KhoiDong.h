@@ -16,9 +16,10 @@ class DongHo;
 class KhoDuLieu;
 
 // The start-up sequence: it builds the long-lived services in a fixed order (data store, recording
-// coordinator, sync engine, backup), wires the backup into the coordinator, takes in the recordings the last
-// run left without a record, checks the disk, schedules the opening of the camera and deletes expired videos,
-// printing one console line per step.
+// coordinator, sync engine, backup), wires the backup into the coordinator, starts the work behind the desk (taking
+// in the recordings the last run left without a record, then deleting expired videos once the owner has chosen how
+// long to keep them), checks the disk and schedules the opening of the camera, printing one console line per step
+// and one more when the recordings left behind have been looked at.
 //
 // What each service is made of is the application's choice, handed in through DichVu: the sync engine and the
 // backup live in libraries above this one and are seen here only through their interfaces. A piece that is
