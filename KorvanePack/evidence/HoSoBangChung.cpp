@@ -20,6 +20,7 @@
 #include "store/HuongChu.h"
 #include "store/MucChon.h"
 #include "store/TienIch.h"
+#include "store/TimTepVideo.h"
 
 namespace {
 
@@ -347,8 +348,10 @@ HoSoBangChung::KetQua HoSoBangChung::xuat(const BanGhiVideo& bg, const std::opti
                                           const QString& tenShop, const QString& thuMucGoc, bool chepVideo,
                                           const std::optional<KetQuaNhatKy>& nhatKy, const QString& maMay,
                                           NguonKhungHinh& nguon, const DongHo& dongHo) {
-    const QString tep = bg.filePath;
-    if (tep.isEmpty() || !QFileInfo(tep).isFile()) throw Loi(Loi::Loai::khongCoFile);
+    // Where it was recorded, or the same place in the data folder in use when the folder has moved since.
+    const std::optional<QString> timThay = timTepVideo(thuMucGoc, bg.filePath);
+    if (!timThay) throw Loi(Loi::Loai::khongCoFile);
+    const QString tep = *timThay;
 
     const QString thuMuc = QDir(thuMucGoc).filePath(QStringLiteral("HoSo/") + tenThuMuc(bg, dongHo));
     std::error_code ec;

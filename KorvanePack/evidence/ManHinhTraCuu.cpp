@@ -34,6 +34,7 @@
 #include "store/KhoDuLieu.h"
 #include "store/MucChon.h"
 #include "store/TienIch.h"
+#include "store/TimTepVideo.h"
 
 namespace {
 
@@ -332,15 +333,21 @@ void ManHinhTraCuu::chonTheoId(const std::optional<QString>& id) {
     dangDienDanhSach_ = false;
 }
 
+std::optional<QString> ManHinhTraCuu::tepDangChon() const {
+    if (!dangChon_) return std::nullopt;
+    return timTepVideo(kho_.thuMucGoc(), dangChon_->filePath);
+}
+
 bool ManHinhTraCuu::coFile() const {
-    return dangChon_ && !dangChon_->filePath.isEmpty() && QFileInfo::exists(dangChon_->filePath);
+    return tepDangChon().has_value();
 }
 
 void ManHinhTraCuu::kiemTraNguyenVen() {
     if (!dangChon_) return;
-    if (!coFile()) {
+    const std::optional<QString> tep = tepDangChon();
+    if (!tep) {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongConFile};
-    } else if (const auto vt = sha256CuaTep(dangChon_->filePath); !vt) {
+    } else if (const auto vt = sha256CuaTep(*tep); !vt) {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongDocDuoc};
     } else if (vt->sha256 == dangChon_->sha256) {
         ketQuaKiemTra_ = KetQuaKiemTra{true, kNguyenVen};
@@ -394,7 +401,7 @@ void ManHinhTraCuu::moVideo() {
     lamMoiKetQua();
     QPointer<ManHinhTraCuu> toi = this;
     const QString id = dangChon_->id;
-    const QString duongDan = dangChon_->filePath;
+    const QString duongDan = tepDangChon().value_or(dangChon_->filePath);
     moTep_.moTep(duongDan, [toi, id, duongDan](bool moDuoc) {
         // The answer may come after another record was chosen: it belongs to the one it was asked for.
         if (moDuoc || !toi || !toi->dangChon_ || toi->dangChon_->id != id) return;
@@ -404,7 +411,9 @@ void ManHinhTraCuu::moVideo() {
 }
 
 void ManHinhTraCuu::moThuMuc() {
-    if (dangChon_) hienThuMuc(dangChon_->filePath, QFileInfo(dangChon_->filePath).absolutePath(), dangChon_->id);
+    if (!dangChon_) return;
+    const QString tep = tepDangChon().value_or(dangChon_->filePath);
+    hienThuMuc(tep, QFileInfo(tep).absolutePath(), dangChon_->id);
 }
 
 // A desktop with no file manager must not leave the button doing nothing: the screen says so, with the folder
@@ -465,10 +474,18 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
     cot->setSpacing(14);
 
     // A new player per selected record, so a record never inherits another's position.
-    if (coFile()) {
-        trinhPhat_ = new TrinhPhatVideo(bg.filePath);
+    if (const std::optional<QString> tep = tepDangChon()) {
+        trinhPhat_ = new TrinhPhatVideo(*tep);
         trinhPhat_->setFixedHeight(260);
         cot->addWidget(trinhPhat_);
+        // Found in the data folder in use, not where it was recorded: the folder was copied or its drive moved.
+        if (*tep != bg.filePath) {
+            auto* cho = new NhanMau(kNamOChoKhac.arg(QDir::toNativeSeparators(*tep)), BangMau::mauChuPhu, phongChu(12));
+            cho->setObjectName(QStringLiteral("choTepMoi"));
+            cho->setWordWrap(true);
+            cho->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            cot->addWidget(cho);
+        }
     } else {
         trinhPhat_ = nullptr;
         auto* mat = new NhanMau(kKhongConFile, BangMau::mauDo, phongChu(13));

@@ -43,6 +43,9 @@ public:
     // %1: where the file is.
     static inline const QString kKhongMoDuocVideo =
         QStringLiteral("Máy chưa có chương trình mở file .mp4. File nằm ở: %1");
+    // %1: where the file was found.
+    static inline const QString kNamOChoKhac =
+        QStringLiteral("Thư mục dữ liệu đã được chép hoặc chuyển chỗ: file nằm ở %1.");
 
     // `moTep` is not owned and must outlive the screen.
     ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent = nullptr);
@@ -99,6 +102,9 @@ private:
     void lamMoiChiTiet();
     void lamMoiKetQua();
     QWidget* taoChiTiet(const BanGhiVideo& bg);
+    // Where the selected record's video lies now: where it was recorded, or the same place in the data folder in
+    // use when the folder was copied or its drive moved.
+    std::optional<QString> tepDangChon() const;
     bool coFile() const;
     void hienThuMuc(const QString& duongDan, const QString& thuMuc, const QString& id);
 

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -27,12 +28,25 @@
 #include "core/TrangThaiApp.h"
 #include "evidence/ManHinhTraCuu.h"
 #include "evidence/SaoLuu.h"
+#include "evidence/TrinhPhatVideo.h"
 #include "stations/ManHinhHangHoan.h"
 #include "gia/sources/KenhHTTPKichBan.h"
 #include "store/BanGhiVideo.h"
 #include "store/KhoDuLieu.h"
 
 namespace {
+
+// Every file and folder below `tu`, copied to the same place below `den`.
+bool chepThuMuc(const QString& tu, const QString& den) {
+    QDirIterator it(tu, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    if (!QDir().mkpath(den)) return false;
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString dich = den + QLatin1Char('/') + QDir(tu).relativeFilePath(p);
+        if (QFileInfo(p).isDir() ? !QDir().mkpath(dich) : !QFile::copy(p, dich)) return false;
+    }
+    return true;
+}
 
 QString sha256Tep(const QString& duongDan) {
     QFile f(duongDan);
@@ -54,6 +68,11 @@ struct UngDungTrenGia {
     std::unique_ptr<KorvanePackApp> ungDung;
 
     explicit UngDungTrenGia(bool daCaiDatLanDau = true) {
+        datCaiDat(daCaiDatLanDau);
+        moUngDung();
+    }
+
+    void datCaiDat(bool daCaiDatLanDau) {
         {
             // What the owner has set by the time the program starts: a finished first run and a chosen backup.
             CaiDat cd(tepCaiDat, std::make_shared<KhoKhoaBoNho>());
@@ -67,6 +86,11 @@ struct UngDungTrenGia {
             EXPECT_TRUE(SaoLuu::danhDauThuMuc(sao));
             cd.setThuMucSaoLuu(sao);
         }
+    }
+
+    // The application object on the settings file as it stands: a start of the program.
+    void moUngDung() {
+        ungDung.reset();
         KorvanePackApp::CanhNen canh;
         canh.tepCaiDat = tepCaiDat;
         canh.khoKhoa = std::make_shared<KhoKhoaBoNho>();
@@ -84,6 +108,12 @@ struct UngDungTrenGia {
         });
         canh.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::duocPhep; };
         ungDung = std::make_unique<KorvanePackApp>(std::move(canh));
+    }
+
+    void batVaCho() {
+        ungDung->hien();
+        TrangThaiApp& tt = ungDung->trangThai();
+        ASSERT_TRUE(choDen([&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu(); }));
     }
 
     // A recording without a code, stopped after two seconds: the record the coordinator saved, none when it did
@@ -280,4 +310,54 @@ TEST(KorvanePackApp, DongCuaSoCuaUngDungKhiDangQuayThiLuuXongMoiDong) {
     ASSERT_TRUE(dp.banGhiVuaLuu());
     EXPECT_TRUE(QFileInfo(dp.banGhiVuaLuu()->filePath).isFile());
     EXPECT_EQ(sha256Tep(dp.banGhiVuaLuu()->filePath), dp.banGhiVuaLuu()->sha256);
+}
+
+// The data folder copied to a new machine and opened there: every record names the old folder, which is gone. The
+// lookup plays and checks the video from the folder in use, and the backup's catch-up copies it from there instead
+// of skipping it.
+TEST(KorvanePackApp, ThuMucDuLieuChepSangMayMoiVanThayVideo) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    const std::optional<BanGhiVideo> daQuay = u.quayHaiGiay();
+    ASSERT_TRUE(daQuay.has_value());
+    const BanGhiVideo bg = *daQuay;
+    const QString tuongDoi = QDir(u.goc).relativeFilePath(bg.filePath);
+    ASSERT_TRUE(choDen([&] { return QFileInfo::exists(u.sao + QLatin1Char('/') + tuongDoi); }));
+    u.ungDung.reset();
+
+    // The new machine: the folder at another place, the old one gone, an empty backup drive.
+    const QString moi = u.tmp.filePath(QStringLiteral("may moi/Korvane Zize"));
+    ASSERT_TRUE(chepThuMuc(u.goc, moi));
+    ASSERT_TRUE(QDir(u.goc).removeRecursively());
+    ASSERT_TRUE(QDir(u.sao + QStringLiteral("/videos")).removeRecursively());
+    {
+        CaiDat cd(u.tepCaiDat, std::make_shared<KhoKhoaBoNho>());
+        cd.setThuMucGoc(moi);
+    }
+    u.moUngDung();
+    u.batVaCho();
+    TrangThaiApp& tt = u.ungDung->trangThai();
+    ASSERT_EQ(tt.kho()->videoTheoId().value(bg.id).filePath, bg.filePath);  // the stored path is kept as it was
+
+    KhungChinh& khung = *u.ungDung->khungChinh();
+    khung.chonManHinh(KhungChinh::ManHinh::traCuu);
+    auto* traCuu = qobject_cast<ManHinhTraCuu*>(khung.noiDungChiTiet());
+    ASSERT_NE(traCuu, nullptr);
+    traCuu->tim();
+    traCuu->chonTheoId(bg.id);
+    ASSERT_EQ(traCuu->idDangChon(), bg.id);
+    EXPECT_EQ(traCuu->chiTiet()->findChild<QWidget*>(QStringLiteral("khongConFile")), nullptr);
+    ASSERT_NE(traCuu->trinhPhat(), nullptr);
+    EXPECT_EQ(traCuu->trinhPhat()->duongDan(), moi + QLatin1Char('/') + tuongDoi);
+    EXPECT_TRUE(traCuu->nutMoVideo()->isEnabled());
+    traCuu->kiemTraNguyenVen();
+    ASSERT_TRUE(traCuu->ketQuaKiemTra());
+    EXPECT_TRUE(traCuu->ketQuaKiemTra()->ok) << traCuu->ketQuaKiemTra()->chu.toStdString();
+
+    CongSaoLuu& saoLuu = *tt.saoLuu();
+    saoLuu.saoLuuBuToanBo();
+    ASSERT_TRUE(choDen([&] { return !saoLuu.dangChay() && saoLuu.trangThai().startsWith(QStringLiteral("Xong")); }));
+    EXPECT_EQ(saoLuu.trangThai(), QStringLiteral("Xong — 1 video đã có bản sao."));
+    EXPECT_EQ(sha256Tep(u.sao + QLatin1Char('/') + tuongDoi), bg.sha256);
 }

@@ -316,7 +316,7 @@ TEST(TraCuu, KiemTraNguyenVen) {
     k.them(rong);
     BanGhiVideo mat = k.voiFile("mat", noiDung);
     QFile::remove(mat.filePath);
-    // A folder at the record's path exists but cannot be read as a file (a chmod would not stop root).
+    // A folder at the record's path is no video file.
     BanGhiVideo thuMuc = k.voiFile("thumuc", noiDung);
     QFile::remove(thuMuc.filePath);
     QDir().mkpath(thuMuc.filePath);
@@ -343,7 +343,7 @@ TEST(TraCuu, KiemTraNguyenVen) {
     const std::vector<Ca> cacCa = {
         {"khop", true, nguyenVen},        {"lat", false, khongKhop},
         {"hoa", false, khongKhop},        {"rong", false, khongKhop},
-        {"mat", false, khongConFile},     {"thumuc", false, QStringLiteral("Không đọc được file.")},
+        {"mat", false, khongConFile},     {"thumuc", false, khongConFile},
         {"duoitep", false, khongConFile},
     };
     for (const Ca& ca : cacCa) {
