@@ -360,9 +360,12 @@ bool BoDieuPhoi::batDauQuay(const QString& ma, LoaiVideo loai, const QString& nh
     phien_ = std::move(phien);
     datTrangThai(TrangThai::dangQuay);
 
+    // The file is named in the line, so the next start pairs this line with this file alone, whatever else of
+    // the same label was filmed around it.
     kho_.nhatKy().ghiNen(QStringLiteral("rec_start"), {{QStringLiteral("code"), ma},
                                                        {QStringLiteral("orderId"), don ? don->id : QString()},
-                                                       {QStringLiteral("kind"), giaTriLoaiVideo(loai)}});
+                                                       {QStringLiteral("kind"), giaTriLoaiVideo(loai)},
+                                                       {QStringLiteral("file"), duongDan}});
     batDauCanhGac();
 
     if (loai == LoaiVideo::hangHoan) {
@@ -718,10 +721,13 @@ void BoDieuPhoi::daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, 
 }
 
 QMap<QString, QString> BoDieuPhoi::chiTietDaLuu(const BanGhiVideo& bg) {
-    return {{QStringLiteral("code"), bg.code},
-            {QStringLiteral("sha256"), bg.sha256},
-            {QStringLiteral("bytes"), QString::number(bg.bytes)},
-            {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}};
+    QMap<QString, QString> ct{{QStringLiteral("code"), bg.code},
+                              {QStringLiteral("sha256"), bg.sha256},
+                              {QStringLiteral("bytes"), QString::number(bg.bytes)},
+                              {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}};
+    // A record made at start-up for a file found then: the line is dated then, not when filming stopped.
+    if (bg.foundFrom) ct.insert(QStringLiteral("foundFrom"), *bg.foundFrom);
+    return ct;
 }
 
 void BoDieuPhoi::congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,

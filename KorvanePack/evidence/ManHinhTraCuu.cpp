@@ -349,6 +349,10 @@ void ManHinhTraCuu::kiemTraNguyenVen() {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongConFile};
     } else if (const auto vt = sha256CuaTep(*tep); !vt) {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongDocDuoc};
+    } else if (dangChon_->timThayLucKhoiDong()) {
+        const QString luc = hienThiNgay(dangChon_->foundAt);
+        ketQuaKiemTra_ = vt->sha256 == dangChon_->sha256 ? KetQuaKiemTra{true, kNguyenVenTimThay.arg(luc)}
+                                                         : KetQuaKiemTra{false, kKhongKhopTimThay.arg(luc)};
     } else if (vt->sha256 == dangChon_->sha256) {
         ketQuaKiemTra_ = KetQuaKiemTra{true, kNguyenVen};
     } else {
@@ -504,6 +508,11 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
     thongTin->addWidget(dongThongTin(QStringLiteral("Thời lượng"), hienThiPhutGiay(bg.durationSec), true));
     if (bg.serials && !bg.serials->isEmpty())
         thongTin->addWidget(dongThongTin(QStringLiteral("Serial đã gửi"), noiCoLapHuong(*bg.serials, ", "), true));
+    if (bg.timThayLucKhoiDong()) {
+        QWidget* nguon = dongThongTin(QStringLiteral("Bản ghi"), HoSoBangChung::nguonBanGhi(bg), false);
+        nguon->setObjectName(QStringLiteral("nguonBanGhi"));
+        thongTin->addWidget(nguon);
+    }
     cot->addLayout(thongTin);
 
     if (bg.returnInfo) {
@@ -536,7 +545,13 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
 
     auto* vanTay = new QVBoxLayout;
     vanTay->setSpacing(5);
-    vanTay->addWidget(new NhanMau(QStringLiteral("DẤU VÂN TAY SHA-256"), BangMau::mauChuPhu, phongGianChu(10.5, 1.2)));
+    // A found file's fingerprint dates from when it was found, not from when it was filmed.
+    auto* dauVanTay =
+        new NhanMau(bg.timThayLucKhoiDong() ? QStringLiteral("DẤU VÂN TAY SHA-256 · LẤY LÚC TÌM THẤY FILE")
+                                            : QStringLiteral("DẤU VÂN TAY SHA-256"),
+                    BangMau::mauChuPhu, phongGianChu(10.5, 1.2));
+    dauVanTay->setObjectName(QStringLiteral("dauVanTay"));
+    vanTay->addWidget(dauVanTay);
     auto* sha = new ChuVanTay(bg.sha256);
     sha->setObjectName(QStringLiteral("sha256"));
     sha->setFont(phongChu(10.5, QFont::Normal, true));

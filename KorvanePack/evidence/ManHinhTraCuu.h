@@ -40,6 +40,11 @@ public:
     static inline const QString kKhongDocDuoc = QStringLiteral("Không đọc được file.");
     static inline const QString kNguyenVen = QStringLiteral("Nguyên vẹn — dấu vân tay khớp với lúc quay.");
     static inline const QString kKhongKhop = QStringLiteral("KHÔNG khớp: file đã bị thay đổi sau khi quay.");
+    // For a record made at start-up for a file found then; %1: when it was found.
+    static inline const QString kNguyenVenTimThay =
+        QStringLiteral("Nguyên vẹn — dấu vân tay khớp với lúc tìm thấy file (%1), không phải lúc quay.");
+    static inline const QString kKhongKhopTimThay =
+        QStringLiteral("KHÔNG khớp: file đã bị thay đổi sau khi tìm thấy (%1).");
     // %1: where the file is.
     static inline const QString kKhongMoDuocVideo =
         QStringLiteral("Máy chưa có chương trình mở file .mp4. File nằm ở: %1");

@@ -658,8 +658,7 @@ bool KhoDuLieu::chiMucLo(LoDon& lo, std::chrono::nanoseconds ngan, qsizetype toi
 QString KhoDuLieu::duongDanVideoMoi(const QString& ma, const QDateTime& batDau, bool laHoan) {
     const QString thuMucNgay = thuMucVideo() + u'/' + dinhDangThuMucNgay().dinhDang(batDau);
     QDir().mkpath(thuMucNgay);
-    const QString goc = (laHoan ? QStringLiteral("HOAN__") : QString()) + tenTepAnToan(ma, QStringLiteral("KHONG-MA")) +
-                        QStringLiteral("__") + dinhDangTenTep().dinhDang(batDau);
+    const QString goc = tenGocVideo(ma, batDau, laHoan);
     // The coordinator deletes any leftover file at the path it is given, so a path already in use
     // (two recordings in one second, two codes with the same safe name) must never be handed out.
     QString duongDan = thuMucNgay + u'/' + goc + QStringLiteral(".mp4");
@@ -668,6 +667,11 @@ QString KhoDuLieu::duongDanVideoMoi(const QString& ma, const QDateTime& batDau, 
         if (!fi.exists() && !fi.isSymLink()) return duongDan;
         duongDan = thuMucNgay + u'/' + goc + u'-' + QString::number(i) + QStringLiteral(".mp4");
     }
+}
+
+QString KhoDuLieu::tenGocVideo(const QString& ma, const QDateTime& batDau, bool laHoan) {
+    return (laHoan ? QStringLiteral("HOAN__") : QString()) + tenTepAnToan(ma, kMaTrongTenTep) + QStringLiteral("__") +
+           dinhDangTenTep().dinhDang(batDau);
 }
 
 QString KhoDuLieu::duongDanVideoMoi(const QString& ma, std::chrono::system_clock::time_point batDau, bool laHoan) {

@@ -101,6 +101,11 @@ public:
     LoDon ghiDonDaDoi(LoDon::AnhKho anh, const QList<DonHang>& cacDon) const;
     bool chiMucLo(LoDon& lo, std::chrono::nanoseconds ngan, qsizetype toiDaDon);
 
+    // The name a new video gets, before "-2", "-3"… for a path already taken and ".mp4":
+    // [HOAN__]<safe code>__yyyy-MM-dd_HH-mm-ss, local time; the safe code of an empty or unusable code is
+    // kMaTrongTenTep.
+    static QString tenGocVideo(const QString& ma, const QDateTime& batDau, bool laHoan);
+    static inline const QString kMaTrongTenTep = QStringLiteral("KHONG-MA");
     // Creates the day folder and returns a path that does not exist yet.
     QString duongDanVideoMoi(const QString& ma, const QDateTime& batDau, bool laHoan);
     QString duongDanVideoMoi(const QString& ma, std::chrono::system_clock::time_point batDau, bool laHoan);

@@ -212,7 +212,9 @@ TEST_F(BoDieuPhoiTest, NhanGiuTrongKhungMuoiGiayBatDauMotLanRoiDungVaLuu) {
 
     const auto batDau = nhatKy("rec_start");
     ASSERT_EQ(batDau.size(), 1u);
-    EXPECT_EQ(batDau[0]["detail"], (nlohmann::json{{"code", "VD123456"}, {"orderId", "1001"}, {"kind", "pack"}}));
+    EXPECT_EQ(batDau[0]["detail"],
+              (nlohmann::json{
+                  {"code", "VD123456"}, {"orderId", "1001"}, {"kind", "pack"}, {"file", bg.filePath.toStdString()}}));
     const auto xong = nhatKy("rec_finish");
     ASSERT_EQ(xong.size(), 1u);
     EXPECT_EQ(xong[0]["detail"], (nlohmann::json{{"code", "VD123456"},
@@ -1007,7 +1009,7 @@ TEST_F(BoDieuPhoiTest, MatDongBatDauQuayThiVideoVanDuocNhanLaiMotLan) {
         lai.napTatCa(8);
         lai.nhatKy().napVanTayCuoi();
         lai.nhatKy().ghi(QStringLiteral("app_start"));
-        const auto kq = NhanVideoDoDang::chay(lai, dongHo, QStringLiteral("Shop"));
+        const auto kq = NhanVideoDoDang::chay(lai, dongHo);
         EXPECT_EQ(kq.soKhongDong, lan == 0 ? 1 : 0) << lan;
         EXPECT_EQ(kq.soGiu + kq.soHong + kq.soLoi, 0) << lan;
         ASSERT_EQ(lai.videoTheoId().size(), 1) << lan;
