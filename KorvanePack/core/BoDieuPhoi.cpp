@@ -64,6 +64,22 @@ BoDieuPhoi::BoDieuPhoi(KhoDuLieu& kho, CaiDat& caiDat, PhuThuoc phuThuoc, QObjec
     connect(camera_, &CongCameraManHinh::dangChayDoi, this, [this](bool chay) {
         if (!chay) khiCameraNgung();
     });
+    connect(camera_, &CongCamera::ghiFileHong, this,
+            [this](const QString& duongDan, const QString& loi) { khiGhiFileHong(duongDan, loi); });
+}
+
+// A file that stops reaching the disk mid-recording (a disk full even for a moment) would leave the screen saying
+// the parcel is being filmed, its timer frozen, and the failure told only at the next label, beside another order:
+// the recording ends at once, with the error cue and the code whose parcel has no evidence.
+void BoDieuPhoi::khiGhiFileHong(const QString& duongDan, const QString& loi) {
+    luong_.kiem("BoDieuPhoi::khiGhiFileHong");
+    if (trangThai_ != TrangThai::dangQuay || !phien_ || phien_->duongDan != duongDan) return;
+    const QString vb = QStringLiteral("Mã %1 CHƯA có bằng chứng: ").arg(coLapHuong(phien_->ma)) + loi;
+    phien_->loiGhiFile = vb;
+    phat(LoaiTieng::coLoi);
+    datCanhBao(vb);
+    datThongBaoLoi(vb);
+    ketThucQuay({});
 }
 
 // A camera that stops sending mid-recording (unplugged, its driver hung, its stream ended) would leave the
@@ -388,11 +404,12 @@ bool BoDieuPhoi::kiemTraTruocKhiQuay() {
     if (const auto loi = kho_.thuGhi()) {
         phat(LoaiTieng::coLoi);
         datCanhBaoOCung(QStringLiteral("Thư mục dữ liệu không ghi được."));
-        // A full or failing disk is not fixed by choosing another folder on it: it is said as what it is.
+        // A full or failing disk is not fixed by choosing another folder on it: it is said as what it is, in the
+        // desk's words.
         const auto oDia = CameraEngine::moTaLoiODia(*loi);
-        datThongBaoLoi(QStringLiteral("Không ghi được vào thư mục dữ liệu (") + *loi +
-                       (oDia ? QStringLiteral("). ") + *oDia
-                             : QStringLiteral("). Vào Cài đặt chọn lại thư mục lưu trước khi quay.")));
+        datThongBaoLoi(oDia ? QStringLiteral("Không ghi được vào thư mục dữ liệu. ") + *oDia
+                            : QStringLiteral("Không ghi được vào thư mục dữ liệu (") + *loi +
+                                  QStringLiteral("). Vào Cài đặt chọn lại thư mục lưu trước khi quay."));
         return false;
     }
     if (!mbConTrong_ || *mbConTrong_ >= kMbToiThieuDeQuay) return true;
@@ -537,7 +554,8 @@ void BoDieuPhoi::ketThucQuay(KhiLuu xong, KhiXong khiThaWriter) {
         }
         if (!kq) {
             p->denLuot(d, [p, d, loi = p->camera_->loiCameraNeuCo()] {
-                if (loi) {
+                // A file that stopped reaching the disk was told, with its code and the cue, as it happened.
+                if (loi && !d->phien.loiGhiFile) {
                     if (!d->phien.lyDoNgat) p->phat(LoaiTieng::coLoi);  // else it sounded as the camera stopped
                     p->datCanhBao(*loi);
                     p->datThongBaoLoi(*loi);

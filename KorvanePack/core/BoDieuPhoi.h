@@ -150,6 +150,8 @@ private:
         QStringList serials;
         // Set when the camera stopped sending mid-recording: why, as the camera told it.
         std::optional<QString> lyDoNgat;
+        // Set when its file stopped reaching the disk mid-recording: what the desk was told then.
+        std::optional<QString> loiGhiFile;
     };
 
     // One stop of one recording, carried through its whole finishing: the coordinator may meanwhile run the next.
@@ -167,6 +169,7 @@ private:
 
     void noiMaDocDuoc();
     void khiCameraNgung();
+    void khiGhiFileHong(const QString& duongDan, const QString& loi);
     void datMaHienTai(const QString& v);
     void datSerials(const QStringList& v);
     void datCanhBaoOCung(std::optional<QString> v);
