@@ -57,8 +57,13 @@ void KhoiDong::chayCacBuoc() {
     in(QStringLiteral("nạp kho xong"));
     trangThai_.datSoDon(int(so.soDon));
     trangThai_.datSoVideo(int(so.soVideo));
-    kho->nhatKy().ghiNen(QStringLiteral("app_start"), {{QStringLiteral("don"), QString::number(so.soDon)},
-                                                       {QStringLiteral("video"), QString::number(so.soVideo)}});
+    // How the last run ended goes into this run's first line, so recordings it left unfinished are told apart
+    // later: cut short by a stop of the program, or a save that failed while it went on.
+    QMap<QString, QString> chiTietKhoiDong{{QStringLiteral("don"), QString::number(so.soDon)},
+                                           {QStringLiteral("video"), QString::number(so.soVideo)}};
+    if (kho->layDauDongBinhThuong())
+        chiTietKhoiDong.insert(QString::fromLatin1(NhanVideoDoDang::kKhoaLanTruoc), NhanVideoDoDang::kLanTruocDong);
+    kho->nhatKy().ghiNen(QStringLiteral("app_start"), chiTietKhoiDong);
     trangThai_.datKho(kho);
 
     // 3. Coordinator. 4 and 5 follow in the same pass, so the window never sees the coordinator alone for

@@ -748,6 +748,42 @@ bool KhoDuLieu::khopTuKhoa(const DonHang& don, const QString& maChuan, const QSt
     return false;
 }
 
+namespace {
+
+QString tepDongBinhThuong(const QString& thuMucGoc) {
+    return thuMucGoc + QStringLiteral("/data/.dong-binh-thuong");
+}
+
+}  // namespace
+
+bool KhoDuLieu::layDauDongBinhThuong() {
+    luong_.kiem("KhoDuLieu::layDauDongBinhThuong");
+    if (damBaoKhoa()) return false;
+    const QString tep = tepDongBinhThuong(thuMucGoc_);
+    const QFileInfo fi(tep);
+    if (!fi.exists() && !fi.isSymLink()) return false;
+    nhatKy_.chayNen([tep, data = thuMucGoc_ + QStringLiteral("/data")] {
+        ::unlink(QFile::encodeName(tep).constData());
+        const int fd = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        TepDongJson::dongBoThuMucMo(fd);
+        ::close(fd);
+    });
+    return true;
+}
+
+void KhoDuLieu::datDauDongBinhThuong() {
+    luong_.kiem("KhoDuLieu::datDauDongBinhThuong");
+    if (damBaoKhoa()) return;
+    nhatKy_.chayTrenHangGhi([tep = tepDongBinhThuong(thuMucGoc_)] {
+        try {
+            TepDongJson::ghiNguyenTu(tep, {});
+        } catch (const LoiTep&) {
+            // Without it the next start says these recordings were cut short: the older, more cautious words.
+        }
+    });
+}
+
 QString KhoDuLieu::tepDanhSachDonDep() const {
     return thuMucGoc_ + QStringLiteral("/data/.don-dep.jsonl");
 }

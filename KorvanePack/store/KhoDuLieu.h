@@ -122,6 +122,15 @@ public:
     KetQuaDonDep donDepVideoCu(int soNgayGiu);
     QString tepDanhSachDonDep() const;  // "data/.don-dep.jsonl"
 
+    // Whether the last run on this folder closed the program normally: the marker "data/.dong-binh-thuong" it left
+    // then is there. Read once at start-up before the run's first journal line; the marker goes, synced, on the
+    // journal's writer ahead of that line, so a run stopped midway (a crash, a kill, a power cut) never leaves one.
+    // False for a folder another process holds.
+    bool layDauDongBinhThuong();
+    // At a normal close, once every line and record of the run is written: leaves the marker, synced. An empty file
+    // needs no free block, so a full disk takes it too.
+    void datDauDongBinhThuong();
+
     // The journal "data/app.log.jsonl", written under the store's folder lock.
     NhatKy& nhatKy() { return nhatKy_; }
     const NhatKy& nhatKy() const { return nhatKy_; }

@@ -237,6 +237,10 @@ void NhatKy::chayTrenHangGhi(const std::function<void()>& viec) {
     guiLenHang(viec, true);
 }
 
+void NhatKy::chayNen(std::function<void()> viec) {
+    guiLenHang(std::move(viec), false);
+}
+
 void NhatKy::choGhiXong() const {
     hangGhi_.guiDongBo([] {});
 }

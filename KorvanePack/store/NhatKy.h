@@ -82,6 +82,8 @@ public:
     // Runs viec on the writer after everything sent before, and returns when it is done (its exception, if any,
     // thrown here).
     void chayTrenHangGhi(const std::function<void()>& viec);
+    // The same, returning at once; viec must not throw.
+    void chayNen(std::function<void()> viec);
     // Returns once every line sent so far is written (or failed).
     void choGhiXong() const;
     void napVanTayCuoi();

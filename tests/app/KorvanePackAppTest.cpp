@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -18,19 +18,20 @@
 #include <vector>
 
 #include "KorvanePackApp.h"
+#include "LoiNhapXuatGia.h"
 #include "admin/ManHinhCaiDatLanDau.h"
 #include "common/ChoDen.h"
 #include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
 #include "core/CameraEngine.h"
-#include "gia/core/DauRaAmThanhGia.h"
-#include "gia/core/KhoKhoaBoNho.h"
 #include "core/TrangThaiApp.h"
 #include "evidence/ManHinhTraCuu.h"
 #include "evidence/SaoLuu.h"
 #include "evidence/TrinhPhatVideo.h"
-#include "stations/ManHinhHangHoan.h"
+#include "gia/core/DauRaAmThanhGia.h"
+#include "gia/core/KhoKhoaBoNho.h"
 #include "gia/sources/KenhHTTPKichBan.h"
+#include "stations/ManHinhHangHoan.h"
 #include "store/BanGhiVideo.h"
 #include "store/KhoDuLieu.h"
 
@@ -114,6 +115,23 @@ struct UngDungTrenGia {
         ungDung->hien();
         TrangThaiApp& tt = ungDung->trangThai();
         ASSERT_TRUE(choDen([&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu(); }));
+    }
+
+    // A recording of `ma`, typed at the desk, stopped by the same code after `giay` seconds; whatever the stop saved.
+    void quayMa(const QString& ma, int giay) {
+        BoDieuPhoi& dp = *ungDung->trangThai().dieuPhoi();
+        dp.nhapMaTay(ma);
+        ASSERT_TRUE(choDen([&] { return camera->dangGhi(); })) << dp.thongBao().value_or(QString()).toStdString();
+        ASSERT_TRUE(choDen([&] { return camera->giayDaGhi() >= giay; }));
+        dp.nhapMaTay(ma);
+        ASSERT_TRUE(choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::nghi && !camera->dangGhi(); }));
+    }
+    QStringList tepCuaMa(const QString& ma) const {
+        QStringList ds;
+        for (const BanGhiVideo& v : ungDung->trangThai().kho()->videoTheoId())
+            if (v.code == ma) ds << v.filePath;
+        ds.sort();
+        return ds;
     }
 
     // A recording without a code, stopped after two seconds: the record the coordinator saved, none when it did
@@ -360,4 +378,70 @@ TEST(KorvanePackApp, ThuMucDuLieuChepSangMayMoiVanThayVideo) {
     ASSERT_TRUE(choDen([&] { return !saoLuu.dangChay() && saoLuu.trangThai().startsWith(QStringLiteral("Xong")); }));
     EXPECT_EQ(saoLuu.trangThai(), QStringLiteral("Xong — 1 video đã có bản sao."));
     EXPECT_EQ(sha256Tep(u.sao + QLatin1Char('/') + tuongDoi), bg.sha256);
+}
+
+// The same label filmed twice within a minute, the first time on a disk that refused the journal and the records for a
+// moment: the first recording lost its start line and its record. The second one's start line names its own file, so
+// the next start takes the first file in by its name instead of counting it explained, and says so.
+TEST(KorvanePackApp, VideoMatDongNhatKyDuocNhanLaiDuNgayCaKhiQuayLaiCungMa) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    {
+        LoiNhapXuatGia::TrongPhamVi tat;
+        LoiNhapXuatGia::hetChoKhiGhi(".jsonl");
+        u.quayMa(QStringLiteral("SPXLAP01"), 2);
+        EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 2);
+        EXPECT_TRUE(
+            dp.thongBao().value_or(QString()).startsWith(QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi")))
+            << dp.thongBao().value_or(QString()).toStdString();
+    }
+    // A moment later the label is shown again and this recording is saved as usual.
+    choDen([] { return false; }, 1200);
+    u.quayMa(QStringLiteral("SPXLAP01"), 1);
+    ASSERT_EQ(u.tepCuaMa(QStringLiteral("SPXLAP01")).size(), 1);
+    QStringList tep;
+    QDirIterator it(u.goc + QStringLiteral("/videos"), {QStringLiteral("*.mp4")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) tep << it.next();
+    tep.sort();
+    ASSERT_EQ(tep.size(), 2);
+
+    u.moUngDung();
+    u.batVaCho();
+    BoDieuPhoi& lai = *u.ungDung->trangThai().dieuPhoi();
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXLAP01")), tep);
+    EXPECT_EQ(lai.thongBao(),
+              QStringLiteral("Đã giữ lại 1 video tìm thấy trong thư mục videos mà nhật ký không có dòng "
+                             "bắt đầu quay — mã và giờ lấy theo tên file, tra theo mã như video "
+                             "thường."));
+    EXPECT_TRUE(u.ungDung->trangThai().kho()->nhatKy().kiemTra().ok);
+}
+
+// A disk full for a moment mid-recording, then a normal close: the next start keeps the video the disk cut short and
+// says its save failed, not that the program was stopped midway.
+TEST(KorvanePackApp, VideoODiaDayRoiDongBinhThuongKhongBaoLaDungNgang) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    dp.nhapMaTay(QStringLiteral("SPXDAYDONG"));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 2; }));
+    {
+        LoiNhapXuatGia::TrongPhamVi tat;
+        LoiNhapXuatGia::hetChoKhiGhi(".mp4");
+        ASSERT_TRUE(choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::nghi && !u.camera->dangGhi(); }));
+    }
+    EXPECT_TRUE(dp.thongBao().value_or(QString()).startsWith(QStringLiteral("Mã SPXDAYDONG CHƯA có bằng chứng")));
+    QWidget* cuaSo = u.ungDung->khungChinh()->window();
+    EXPECT_TRUE(cuaSo->close());
+
+    u.moUngDung();
+    u.batVaCho();
+    EXPECT_EQ(
+        u.ungDung->trangThai().dieuPhoi()->thongBao(),
+        QStringLiteral("Đã giữ lại 1 video mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — tra "
+                       "theo mã như video thường."));
+    ASSERT_EQ(u.tepCuaMa(QStringLiteral("SPXDAYDONG")).size(), 1);
 }

@@ -430,6 +430,27 @@ TEST_F(VideoDoDang, OnlyNamesTheProgramGivesAreTakenIn) {
     for (const auto& c : cac) EXPECT_TRUE(QFileInfo::exists(c.duongDan));
 }
 
+// A recording left unfinished in a run that then closed the program normally (the next start's "app_start" says so)
+// was not cut short by a stop of the program: its save failed, and it is kept under words that say that. The run it
+// was filmed in decides, at whichever later start it is taken in.
+TEST_F(VideoDoDang, AFailedSaveBeforeANormalCloseIsNotCalledCutShort) {
+    batDau("LUUHONG", "", false, 2);
+    kho->nhatKy().ghi("app_start", {{"don", "0"}, {"video", "0"}, {"lanTruoc", "dong"}});
+    batDau("DUNGNGANG", "", false, 2);
+    khoiDongLai();
+    for (const auto& dd : NhanVideoDoDang::timTrongNhatKy(kho->nhatKy()))
+        EXPECT_EQ(dd.luuHong, dd.ma == "LUUHONG") << dd.ma.toStdString();
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
+    EXPECT_EQ(kq.soLuuHong, 1);
+    EXPECT_EQ(kq.soGiu, 1);
+    EXPECT_EQ(
+        NhanVideoDoDang::thongBao(kq),
+        "Đã giữ lại 1 video quay dở lúc phần mềm bị dừng ngang — tra theo mã như video thường. Đã giữ lại 1 video "
+        "mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — tra theo mã như video thường.");
+    ASSERT_EQ(banGhiCua("LUUHONG").size(), 1);
+    EXPECT_EQ(banGhiCua("LUUHONG")[0].foundFrom, "rec_start");
+}
+
 // The next parcel's recording starts as soon as the camera lets go of the last one, whose record and
 // "rec_finish" (or "rec_hong") are written behind it: the last one's closing line comes after the next one's
 // "rec_start". Whatever line a crash leaves last, a recording is unfinished exactly when no line closed it.
