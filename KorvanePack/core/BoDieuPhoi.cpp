@@ -229,7 +229,7 @@ void BoDieuPhoi::xuLyMaDocDuoc(const QString& ma, KhiXong xong) {
 void BoDieuPhoi::xuLyMaDongGoi(const QString& maVao, KhiXong xong) {
     luong_.kiem("BoDieuPhoi::xuLyMaDongGoi");
     const QString ma = maVao.trimmed();
-    if (ma.isEmpty() || dangXuLy_) {
+    if (ma.isEmpty() || dangXuLy_ || tuChoiKhiDong(ma)) {
         if (xong) xong();
         return;
     }
@@ -290,6 +290,7 @@ void BoDieuPhoi::xuLyMaDongGoi(const QString& maVao, KhiXong xong) {
 
 void BoDieuPhoi::xuLyMaHangHoan(const QString& ma) {
     luong_.kiem("BoDieuPhoi::xuLyMaHangHoan");
+    if (tuChoiKhiDong(ma)) return;
     if (trangThai_ == TrangThai::dangQuay && !kho_.donTheoMa(ma)) {
         if (!camera_->themSerial(ma)) return;
         const QStringList ds = camera_->danhSachSerial();
@@ -326,7 +327,7 @@ void BoDieuPhoi::nhapMaTay(const QString& vanBan, KhiXong xong) {
 
 void BoDieuPhoi::quayKhongMa() {
     luong_.kiem("BoDieuPhoi::quayKhongMa");
-    if (cheDo_ != CheDo::dongGoi || trangThai_ != TrangThai::nghi) return;
+    if (cheDo_ != CheDo::dongGoi || tuChoiKhiDong(QString()) || trangThai_ != TrangThai::nghi) return;
     maDangHienDien_.clear();
     maVuaKetThuc_.clear();
     batDauQuay(QStringLiteral("TAY-") + dinhDangTenTep().dinhDang(dongHo_.gioThuc()), LoaiVideo::dongGoi, QString());
@@ -336,7 +337,7 @@ void BoDieuPhoi::quayKhongMa() {
 
 bool BoDieuPhoi::batDauQuay(const QString& ma, LoaiVideo loai, const QString& nhan) {
     luong_.kiem("BoDieuPhoi::batDauQuay");
-    if (trangThai_ == TrangThai::dangDung) return false;
+    if (trangThai_ == TrangThai::dangDung || tuChoiKhiDong(ma)) return false;
     if (trangThai_ != TrangThai::nghi) {
         phat(LoaiTieng::coLoi);
         datThongBaoLoi(QStringLiteral("Không bắt đầu quay được: Đang quay rồi."));
@@ -543,6 +544,7 @@ void BoDieuPhoi::ketThucQuay(KhiLuu xong, KhiXong khiThaWriter) {
     auto d = std::make_shared<DungQuay>();
     d->phien = *phien_;
     hangDung_.push_back(d);
+    ++soDungChuaXong_;
     QPointer<BoDieuPhoi> p(this);
     camera_->dungGhi([p, d](std::optional<CongCamera::KetQuaGhi> kq) {
         if (!p) return;
@@ -608,6 +610,50 @@ void BoDieuPhoi::denLuot(const DungPtr& d, std::function<void()> viecCuoi) {
     }
 }
 
+// ---- closing ----
+
+// Closing the window mid-save used to keep it up showing the idle desk while earlier parcels were still being
+// written, and a label shown then was dropped without a word: the desk says how many videos are still being saved,
+// and answers every label.
+void BoDieuPhoi::dongSauKhiLuu(std::function<void(bool)> xong) {
+    luong_.kiem("BoDieuPhoi::dongSauKhiLuu");
+    dangDong_ = true;
+    loiKhiDong_.reset();
+    khiDong_ = std::move(xong);
+    if (trangThai_ == TrangThai::dangQuay) ketThucQuay({});
+    capNhatDong();
+}
+
+int BoDieuPhoi::soVideoDangLuu() const {
+    return soDungChuaXong_ + (trangThai_ == TrangThai::dangQuay || trangThai_ == TrangThai::dangBatDau ? 1 : 0);
+}
+
+std::optional<int> BoDieuPhoi::soVideoChoDong() const {
+    if (!dangDong_) return std::nullopt;
+    return soVideoDangLuu();
+}
+
+void BoDieuPhoi::capNhatDong() {
+    if (!dangDong_) return;
+    if (const int n = soVideoDangLuu(); n > 0) {
+        datThongBao(kDangLuuDeDong.arg(n));
+        return;
+    }
+    dangDong_ = false;
+    const std::optional<QString> loi = std::exchange(loiKhiDong_, std::nullopt);
+    // A video not saved keeps the window up with its error, which the notices of the others may have covered.
+    if (loi) datThongBaoLoi(*loi);
+    const auto xong = std::exchange(khiDong_, nullptr);
+    if (xong) xong(!loi);
+}
+
+bool BoDieuPhoi::tuChoiKhiDong(const QString& ma) {
+    if (!dangDong_) return false;
+    phat(LoaiTieng::coLoi);
+    datThongBaoLoi(kDangDongKhongQuay.arg(soVideoDangLuu()).arg(ma.isEmpty() ? kyHieuTrong : coLapHuong(ma)));
+    return true;
+}
+
 void BoDieuPhoi::layVanTay(const DungPtr& d, const CongCamera::KetQuaGhi& kq) {
     QPointer<BoDieuPhoi> p(this);
     chayNen([p, d, kq] {
@@ -642,6 +688,8 @@ void BoDieuPhoi::xongDung(const DungPtr& d, const CongCamera::KetQuaGhi& kq, std
 void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi) {
     luong_.kiem("BoDieuPhoi::ketThucDung");
     d->xong = true;
+    --soDungChuaXong_;
+    if (dangDong_ && !banGhi) loiKhiDong_ = thongBao_.value_or(QStringLiteral("Có video chưa lưu được."));
     std::vector<KhiLuu> cho;
     if (d->tachRoi) {
         cho = std::move(d->cho);
@@ -654,6 +702,7 @@ void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi
     }
     for (auto& xong : cho)
         if (xong) xong(banGhi);
+    capNhatDong();
 }
 
 // ---- save ----

@@ -31,6 +31,8 @@
 #include "gia/core/DauRaAmThanhGia.h"
 #include "gia/core/KhoKhoaBoNho.h"
 #include "gia/sources/KenhHTTPKichBan.h"
+#include "stations/BangDon.h"
+#include "stations/ManHinhDongGoi.h"
 #include "stations/ManHinhHangHoan.h"
 #include "store/BanGhiVideo.h"
 #include "store/KhoDuLieu.h"
@@ -444,4 +446,62 @@ TEST(KorvanePackApp, VideoODiaDayRoiDongBinhThuongKhongBaoLaDungNgang) {
         QStringLiteral("Đã giữ lại 1 video mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — tra "
                        "theo mã như video thường."));
     ASSERT_EQ(u.tepCuaMa(QStringLiteral("SPXDAYDONG")).size(), 1);
+}
+
+// Closing the window while earlier parcels are still being saved on a slow disk (every sync of the data folder held):
+// the desk says how many videos are still being saved, a label shown meanwhile is answered instead of dropped, and the
+// window closes once both videos are saved, with no recording started for that label.
+TEST(KorvanePackApp, DongKhiConVideoDangLuuThiNoiVaTraLoiMaQuet) {
+    UngDungTrenGia u;
+    {
+        // Each label is a parcel of its own, not a serial of the one being filmed.
+        CaiDat cd(u.tepCaiDat, std::make_shared<KhoKhoaBoNho>());
+        cd.setGhiSerial(false);
+    }
+    u.moUngDung();
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    KhungChinh& khung = *u.ungDung->khungChinh();
+    QWidget* cuaSo = khung.window();
+    LoiNhapXuatGia::TrongPhamVi tat;
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(u.goc).canonicalFilePath().toStdString() + "/data/",
+                                  std::chrono::minutes(5));
+
+    dp.nhapMaTay(QStringLiteral("SPXDONG1"));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 1; }));
+    dp.nhapMaTay(QStringLiteral("SPXDONG2"));  // the first is saved behind the second
+    ASSERT_TRUE(choDen([&] { return u.camera->dangGhi() && dp.maHienTai() == QStringLiteral("SPXDONG2"); }));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 1; }));
+    khung.chonManHinh(KhungChinh::ManHinh::traCuu);  // refused while recording: the desk stays in view
+
+    EXPECT_FALSE(cuaSo->close());
+    ASSERT_TRUE(choDen([&] { return !u.camera->dangGhi(); }));
+    EXPECT_TRUE(cuaSo->isVisible());
+    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangLuuDeDong.arg(2));
+    auto* dongGoi = qobject_cast<ManHinhDongGoi*>(khung.noiDungChiTiet());
+    ASSERT_NE(dongGoi, nullptr);
+    EXPECT_EQ(dongGoi->chuThongBao(), BoDieuPhoi::kDangLuuDeDong.arg(2));
+    // The order panel no longer invites a label.
+    EXPECT_NE(dongGoi->bangDon()->findChild<QWidget*>(QStringLiteral("dangDong")), nullptr);
+    EXPECT_EQ(dongGoi->bangDon()->findChild<QWidget*>(QStringLiteral("goiYBatDau")), nullptr);
+
+    // A scanner types the next label into the desk's field.
+    QTest::keyClicks(dongGoi->oNhapMa(), QStringLiteral("SPXDONG3"));
+    QTest::keyClick(dongGoi->oNhapMa(), Qt::Key_Return);
+    ASSERT_TRUE(choDen([&] { return dp.thongBao() != BoDieuPhoi::kDangLuuDeDong.arg(2); }));
+    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(2).arg(QStringLiteral("SPXDONG3")));
+    EXPECT_TRUE(dp.thongBaoLaLoi());
+    choDen([] { return false; }, 500);
+    EXPECT_FALSE(u.camera->dangGhi());
+    EXPECT_TRUE(cuaSo->isVisible());
+
+    LoiNhapXuatGia::thaDongBo();
+    ASSERT_TRUE(choDen([&] { return !cuaSo->isVisible(); }, 60000)) << dp.thongBao().value_or(QString()).toStdString();
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXDONG1")).size(), 1);
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXDONG2")).size(), 1);
+    EXPECT_TRUE(u.tepCuaMa(QStringLiteral("SPXDONG3")).isEmpty());
+    QDirIterator it(u.goc + QStringLiteral("/videos"), {QStringLiteral("*SPXDONG3*")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << "no recording was started for the label shown while closing";
 }

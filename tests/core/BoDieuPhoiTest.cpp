@@ -784,6 +784,49 @@ TEST_F(BoDieuPhoiTest, ThuMucDuLieuKhongGhiDuocThiKhongQuay) {
     EXPECT_TRUE(camera.cacLanChuanBi.empty());
 }
 
+// Closing with a recording running: it is stopped and saved, labels meanwhile are answered with the error cue and
+// start nothing, and the close is told whether every video was saved. One that was not keeps the window up with its
+// error, and the desk takes labels again.
+TEST_F(BoDieuPhoiTest, DongSauKhiLuuTraLoiMaQuetVaBaoVideoKhongLuuDuoc) {
+    for (const bool luuDuoc : {true, false}) {
+        SCOPED_TRACE(luuDuoc ? "saved" : "not saved");
+        camera.tuHoanTatVoiTep({}, 0);
+        tieng.cacTieng.clear();
+        go(QStringLiteral("VD-DONG"));
+        ASSERT_EQ(dp->trangThai(), BoDieuPhoi::TrangThai::dangQuay);
+        std::optional<bool> daLuuHet;
+        dp->dongSauKhiLuu([&](bool ok) { daLuuHet = ok; });
+        xuLySuKien();
+        EXPECT_EQ(dp->soVideoChoDong(), 1);
+        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangLuuDeDong.arg(1));
+        go(QStringLiteral("VD-KHAC"));
+        dp->quayKhongMa();
+        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(1).arg(QStringLiteral("—")));
+        EXPECT_EQ(soTieng(LoaiTieng::coLoi), 2);
+        EXPECT_EQ(camera.cacLanChuanBi.back().ma, QStringLiteral("VD-DONG"));
+        ASSERT_FALSE(daLuuHet.has_value());
+
+        if (luuDuoc)
+            camera.hoanTatVoiTep(videoMau(), 3);
+        else
+            camera.hoanTatKhongFile(QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy."));
+        xuLySuKien();
+        ASSERT_EQ(daLuuHet, luuDuoc);
+        EXPECT_EQ(dp->soVideoChoDong(), std::nullopt);
+        if (!luuDuoc) {
+            EXPECT_EQ(thongBao(), QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy."));
+            EXPECT_TRUE(dp->thongBaoLaLoi());
+        }
+        // Not closing any more: the next label is filmed.
+        const auto soLan = camera.cacLanChuanBi.size();
+        go(luuDuoc ? QStringLiteral("VD-SAU-1") : QStringLiteral("VD-SAU-2"));
+        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1) << thongBao().toStdString();
+        camera.tuHoanTatVoiTep(videoMau(), 3);
+        dp->ketThucQuay();
+        xuLySuKien();
+    }
+}
+
 // ---- watchdog ----
 
 TEST_F(BoDieuPhoiTest, CanhGacDungKhiVuotThoiLuongToiDaGapBaChoHangHoan) {
@@ -867,7 +910,7 @@ TEST_F(BoDieuPhoiTest, DungKhongCoFileBaoLoiCuaCamera) {
         // A failed stop does not arm the re-scan guard: the same label may start again at once.
         const auto soLan = camera.cacLanChuanBi.size();
         go("VD-LOI");
-        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1);
+        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1) << thongBao().toStdString();
         dp->ketThucQuay();
         camera.hoanTatKhongFile(std::nullopt);
         xuLySuKien();
