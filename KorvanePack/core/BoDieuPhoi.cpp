@@ -650,7 +650,7 @@ void BoDieuPhoi::capNhatDong() {
 bool BoDieuPhoi::tuChoiKhiDong(const QString& ma) {
     if (!dangDong_) return false;
     phat(LoaiTieng::coLoi);
-    datThongBaoLoi(kDangDongKhongQuay.arg(soVideoDangLuu()).arg(ma.isEmpty() ? kyHieuTrong : coLapHuong(ma)));
+    datThongBaoLoi(kDangDongKhongQuay.arg(ma.isEmpty() ? kyHieuTrong : coLapHuong(ma)));
     return true;
 }
 
@@ -750,9 +750,12 @@ void BoDieuPhoi::daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, 
     const PhienQuay& phien = d->phien;
     if (loi) {
         phat(LoaiTieng::coLoi);
-        const QString vb = QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + *loi +
-                           QStringLiteral(". File video đang nằm ở ") + kq.url +
-                           QStringLiteral(" — chép ra nơi khác ngay rồi kiểm tra ổ đĩa.");
+        const auto oDia = CameraEngine::moTaLoiODia(*loi);
+        const QString vb = oDia ? QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. ") + *oDia +
+                                      QStringLiteral(" File video đang nằm ở ") + kq.url + u'.'
+                                : QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + *loi +
+                                      QStringLiteral(". File video đang nằm ở ") + kq.url +
+                                      QStringLiteral(" — chép ra nơi khác ngay rồi kiểm tra ổ đĩa.");
         datCanhBao(vb);
         datThongBaoLoi(vb);
         return ketThucDung(d, std::nullopt);

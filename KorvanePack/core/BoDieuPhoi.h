@@ -97,13 +97,11 @@ public:
     // them was saved; one that was not leaves its error on screen and the desk as it was.
     void dongSauKhiLuu(std::function<void(bool daLuuHet)> xong);
     std::optional<int> soVideoChoDong() const override;
-    // %1: how many videos are still being saved.
-    static inline const QString kDangLuuDeDong =
-        QStringLiteral("Đang lưu %1 video trước khi đóng phần mềm — đừng tắt máy, phần mềm tự đóng khi lưu xong.");
-    // %1: how many; %2: the code.
-    static inline const QString kDangDongKhongQuay = QStringLiteral(
-        "Phần mềm đang đóng, còn %1 video đang lưu — mã %2 chưa được quay. Mở lại phần mềm rồi quét lại "
-        "mã này.");
+    // %1: how many videos are still being saved. The program closes by itself once they are.
+    static inline const QString kDangLuuDeDong = QStringLiteral("Đang lưu %1 video trước khi đóng — đừng tắt máy.");
+    // %1: the code.
+    static inline const QString kDangDongKhongQuay =
+        QStringLiteral("Đang đóng phần mềm — mã %1 chưa được quay; quét lại sau khi mở lại.");
 
     // The last record saved, of either kind, however its recording was stopped.
     const std::optional<BanGhiVideo>& banGhiVuaLuu() const { return banGhiVuaLuu_; }

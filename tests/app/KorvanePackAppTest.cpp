@@ -395,8 +395,8 @@ TEST(KorvanePackApp, VideoMatDongNhatKyDuocNhanLaiDuNgayCaKhiQuayLaiCungMa) {
         LoiNhapXuatGia::hetChoKhiGhi(".jsonl");
         u.quayMa(QStringLiteral("SPXLAP01"), 2);
         EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 2);
-        EXPECT_TRUE(
-            dp.thongBao().value_or(QString()).startsWith(QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi")))
+        EXPECT_TRUE(dp.thongBao().value_or(QString()).startsWith(
+            QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. Lỗi ổ đĩa: ổ đĩa đã đầy.")))
             << dp.thongBao().value_or(QString()).toStdString();
     }
     // A moment later the label is shown again and this recording is saved as usual.
@@ -490,7 +490,7 @@ TEST(KorvanePackApp, DongKhiConVideoDangLuuThiNoiVaTraLoiMaQuet) {
     QTest::keyClicks(dongGoi->oNhapMa(), QStringLiteral("SPXDONG3"));
     QTest::keyClick(dongGoi->oNhapMa(), Qt::Key_Return);
     ASSERT_TRUE(choDen([&] { return dp.thongBao() != BoDieuPhoi::kDangLuuDeDong.arg(2); }));
-    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(2).arg(QStringLiteral("SPXDONG3")));
+    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(QStringLiteral("SPXDONG3")));
     EXPECT_TRUE(dp.thongBaoLaLoi());
     choDen([] { return false; }, 500);
     EXPECT_FALSE(u.camera->dangGhi());

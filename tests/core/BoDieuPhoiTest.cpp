@@ -801,7 +801,7 @@ TEST_F(BoDieuPhoiTest, DongSauKhiLuuTraLoiMaQuetVaBaoVideoKhongLuuDuoc) {
         EXPECT_EQ(thongBao(), BoDieuPhoi::kDangLuuDeDong.arg(1));
         go(QStringLiteral("VD-KHAC"));
         dp->quayKhongMa();
-        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(1).arg(QStringLiteral("—")));
+        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(QStringLiteral("—")));
         EXPECT_EQ(soTieng(LoaiTieng::coLoi), 2);
         EXPECT_EQ(camera.cacLanChuanBi.back().ma, QStringLiteral("VD-DONG"));
         ASSERT_FALSE(daLuuHet.has_value());
@@ -1072,7 +1072,9 @@ TEST_F(BoDieuPhoiTest, DongBoThuMucLoiBaoKhongLuuVaKhongDeLaiDong) {
     go("VD-THUMUC");
     EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 1);
     LoiNhapXuatGia::tatHet();
-    EXPECT_TRUE(thongBao().startsWith(QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ")))
+    // The disk's fault in the desk's words.
+    EXPECT_TRUE(thongBao().startsWith(
+        QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. Lỗi ổ đĩa: ổ đĩa báo lỗi đọc ghi")))
         << thongBao().toStdString();
     EXPECT_TRUE(kho->videoTheoId().isEmpty());
     EXPECT_TRUE(nhatKy("rec_finish").empty());
