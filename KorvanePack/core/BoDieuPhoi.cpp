@@ -65,6 +65,22 @@ BoDieuPhoi::BoDieuPhoi(KhoDuLieu& kho, CaiDat& caiDat, PhuThuoc phuThuoc, QObjec
     connect(camera_, &CongCameraManHinh::dangChayDoi, this, [this](bool chay) {
         if (!chay) khiCameraNgung();
     });
+    connect(camera_, &CongCamera::ghiFileHong, this,
+            [this](const QString& duongDan, const QString& loi) { khiGhiFileHong(duongDan, loi); });
+}
+
+// A file that stops reaching the disk mid-recording (a disk full even for a moment) would leave the screen saying
+// the parcel is being filmed, its timer frozen, and the failure told only at the next label, beside another order:
+// the recording ends at once, with the error cue and the code whose parcel has no evidence.
+void BoDieuPhoi::khiGhiFileHong(const QString& duongDan, const QString& loi) {
+    luong_.kiem("BoDieuPhoi::khiGhiFileHong");
+    if (trangThai_ != TrangThai::dangQuay || !phien_ || phien_->duongDan != duongDan) return;
+    const QString vb = QStringLiteral("Mã %1 CHƯA có bằng chứng: ").arg(coLapHuong(phien_->ma)) + loi;
+    phien_->loiGhiFile = vb;
+    phat(LoaiTieng::coLoi);
+    datCanhBao(vb);
+    datThongBaoLoi(vb);
+    ketThucQuay({});
 }
 
 // A camera that stops sending mid-recording (unplugged, its driver hung, its stream ended) would leave the
@@ -214,7 +230,7 @@ void BoDieuPhoi::xuLyMaDocDuoc(const QString& ma, KhiXong xong) {
 void BoDieuPhoi::xuLyMaDongGoi(const QString& maVao, KhiXong xong) {
     luong_.kiem("BoDieuPhoi::xuLyMaDongGoi");
     const QString ma = maVao.trimmed();
-    if (ma.isEmpty() || dangXuLy_) {
+    if (ma.isEmpty() || dangXuLy_ || tuChoiKhiDong(ma)) {
         if (xong) xong();
         return;
     }
@@ -275,6 +291,7 @@ void BoDieuPhoi::xuLyMaDongGoi(const QString& maVao, KhiXong xong) {
 
 void BoDieuPhoi::xuLyMaHangHoan(const QString& ma) {
     luong_.kiem("BoDieuPhoi::xuLyMaHangHoan");
+    if (tuChoiKhiDong(ma)) return;
     if (trangThai_ == TrangThai::dangQuay && !kho_.donTheoMa(ma)) {
         if (!camera_->themSerial(ma)) return;
         const QStringList ds = camera_->danhSachSerial();
@@ -311,7 +328,7 @@ void BoDieuPhoi::nhapMaTay(const QString& vanBan, KhiXong xong) {
 
 void BoDieuPhoi::quayKhongMa() {
     luong_.kiem("BoDieuPhoi::quayKhongMa");
-    if (cheDo_ != CheDo::dongGoi || trangThai_ != TrangThai::nghi) return;
+    if (cheDo_ != CheDo::dongGoi || tuChoiKhiDong(QString()) || trangThai_ != TrangThai::nghi) return;
     maDangHienDien_.clear();
     maVuaKetThuc_.clear();
     batDauQuay(QStringLiteral("TAY-") + dinhDangTenTep().dinhDang(dongHo_.gioThuc()), LoaiVideo::dongGoi, QString());
@@ -321,7 +338,7 @@ void BoDieuPhoi::quayKhongMa() {
 
 bool BoDieuPhoi::batDauQuay(const QString& ma, LoaiVideo loai, const QString& nhan) {
     luong_.kiem("BoDieuPhoi::batDauQuay");
-    if (trangThai_ == TrangThai::dangDung) return false;
+    if (trangThai_ == TrangThai::dangDung || tuChoiKhiDong(ma)) return false;
     if (trangThai_ != TrangThai::nghi) {
         phat(LoaiTieng::coLoi);
         datThongBaoLoi(QStringLiteral("Không bắt đầu quay được: Đang quay rồi."));
@@ -361,9 +378,12 @@ bool BoDieuPhoi::batDauQuay(const QString& ma, LoaiVideo loai, const QString& nh
     phien_ = std::move(phien);
     datTrangThai(TrangThai::dangQuay);
 
+    // The file is named in the line, so the next start pairs this line with this file alone, whatever else of
+    // the same label was filmed around it.
     kho_.nhatKy().ghiNen(QStringLiteral("rec_start"), {{QStringLiteral("code"), ma},
                                                        {QStringLiteral("orderId"), don ? don->id : QString()},
-                                                       {QStringLiteral("kind"), giaTriLoaiVideo(loai)}});
+                                                       {QStringLiteral("kind"), giaTriLoaiVideo(loai)},
+                                                       {QStringLiteral("file"), duongDan}});
     batDauCanhGac();
 
     if (loai == LoaiVideo::hangHoan) {
@@ -386,11 +406,12 @@ bool BoDieuPhoi::kiemTraTruocKhiQuay() {
     if (const auto loi = kho_.thuGhi()) {
         phat(LoaiTieng::coLoi);
         datCanhBaoOCung(QStringLiteral("Thư mục dữ liệu không ghi được."));
-        // A full or failing disk is not fixed by choosing another folder on it: it is said as what it is.
+        // A full or failing disk is not fixed by choosing another folder on it: it is said as what it is, in the
+        // desk's words.
         const auto oDia = CameraEngine::moTaLoiODia(*loi);
-        datThongBaoLoi(QStringLiteral("Không ghi được vào thư mục dữ liệu (") + *loi +
-                       (oDia ? QStringLiteral("). ") + *oDia
-                             : QStringLiteral("). Vào Cài đặt chọn lại thư mục lưu trước khi quay.")));
+        datThongBaoLoi(oDia ? QStringLiteral("Không ghi được vào thư mục dữ liệu. ") + *oDia
+                            : QStringLiteral("Không ghi được vào thư mục dữ liệu (") + *loi +
+                                  QStringLiteral("). Vào Cài đặt chọn lại thư mục lưu trước khi quay."));
         return false;
     }
     if (!mbConTrong_ || *mbConTrong_ >= kMbToiThieuDeQuay) return true;
@@ -524,6 +545,7 @@ void BoDieuPhoi::ketThucQuay(KhiLuu xong, KhiXong khiThaWriter) {
     auto d = std::make_shared<DungQuay>();
     d->phien = *phien_;
     hangDung_.push_back(d);
+    ++soDungChuaXong_;
     QPointer<BoDieuPhoi> p(this);
     camera_->dungGhi([p, d](std::optional<CongCamera::KetQuaGhi> kq) {
         if (!p) return;
@@ -535,7 +557,8 @@ void BoDieuPhoi::ketThucQuay(KhiLuu xong, KhiXong khiThaWriter) {
         }
         if (!kq) {
             p->denLuot(d, [p, d, loi = p->camera_->loiCameraNeuCo()] {
-                if (loi) {
+                // A file that stopped reaching the disk was told, with its code and the cue, as it happened.
+                if (loi && !d->phien.loiGhiFile) {
                     if (!d->phien.lyDoNgat) p->phat(LoaiTieng::coLoi);  // else it sounded as the camera stopped
                     p->datCanhBao(*loi);
                     p->datThongBaoLoi(*loi);
@@ -588,6 +611,50 @@ void BoDieuPhoi::denLuot(const DungPtr& d, std::function<void()> viecCuoi) {
     }
 }
 
+// ---- closing ----
+
+// Closing the window mid-save used to keep it up showing the idle desk while earlier parcels were still being
+// written, and a label shown then was dropped without a word: the desk says how many videos are still being saved,
+// and answers every label.
+void BoDieuPhoi::dongSauKhiLuu(std::function<void(bool)> xong) {
+    luong_.kiem("BoDieuPhoi::dongSauKhiLuu");
+    dangDong_ = true;
+    loiKhiDong_.reset();
+    khiDong_ = std::move(xong);
+    if (trangThai_ == TrangThai::dangQuay) ketThucQuay({});
+    capNhatDong();
+}
+
+int BoDieuPhoi::soVideoDangLuu() const {
+    return soDungChuaXong_ + (trangThai_ == TrangThai::dangQuay || trangThai_ == TrangThai::dangBatDau ? 1 : 0);
+}
+
+std::optional<int> BoDieuPhoi::soVideoChoDong() const {
+    if (!dangDong_) return std::nullopt;
+    return soVideoDangLuu();
+}
+
+void BoDieuPhoi::capNhatDong() {
+    if (!dangDong_) return;
+    if (const int n = soVideoDangLuu(); n > 0) {
+        datThongBao(kDangLuuDeDong.arg(n));
+        return;
+    }
+    dangDong_ = false;
+    const std::optional<QString> loi = std::exchange(loiKhiDong_, std::nullopt);
+    // A video not saved keeps the window up with its error, which the notices of the others may have covered.
+    if (loi) datThongBaoLoi(*loi);
+    const auto xong = std::exchange(khiDong_, nullptr);
+    if (xong) xong(!loi);
+}
+
+bool BoDieuPhoi::tuChoiKhiDong(const QString& ma) {
+    if (!dangDong_) return false;
+    phat(LoaiTieng::coLoi);
+    datThongBaoLoi(kDangDongKhongQuay.arg(ma.isEmpty() ? kyHieuTrong : coLapHuong(ma)));
+    return true;
+}
+
 void BoDieuPhoi::layVanTay(const DungPtr& d, const CongCamera::KetQuaGhi& kq) {
     QPointer<BoDieuPhoi> p(this);
     chayNen([p, d, kq] {
@@ -622,6 +689,8 @@ void BoDieuPhoi::xongDung(const DungPtr& d, const CongCamera::KetQuaGhi& kq, std
 void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi) {
     luong_.kiem("BoDieuPhoi::ketThucDung");
     d->xong = true;
+    --soDungChuaXong_;
+    if (dangDong_ && !banGhi) loiKhiDong_ = thongBao_.value_or(QStringLiteral("Có video chưa lưu được."));
     std::vector<KhiLuu> cho;
     if (d->tachRoi) {
         cho = std::move(d->cho);
@@ -634,6 +703,7 @@ void BoDieuPhoi::ketThucDung(const DungPtr& d, std::optional<BanGhiVideo> banGhi
     }
     for (auto& xong : cho)
         if (xong) xong(banGhi);
+    capNhatDong();
 }
 
 // ---- save ----
@@ -681,9 +751,12 @@ void BoDieuPhoi::daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, 
     const PhienQuay& phien = d->phien;
     if (loi) {
         phat(LoaiTieng::coLoi);
-        const QString vb = QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + *loi +
-                           QStringLiteral(". File video đang nằm ở ") + kq.url +
-                           QStringLiteral(" — chép ra nơi khác ngay rồi kiểm tra ổ đĩa.");
+        const auto oDia = CameraEngine::moTaLoiODia(*loi);
+        const QString vb = oDia ? QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. ") + *oDia +
+                                      QStringLiteral(" File video đang nằm ở ") + kq.url + u'.'
+                                : QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ") + *loi +
+                                      QStringLiteral(". File video đang nằm ở ") + kq.url +
+                                      QStringLiteral(" — chép ra nơi khác ngay rồi kiểm tra ổ đĩa.");
         datCanhBao(vb);
         datThongBaoLoi(vb);
         return ketThucDung(d, std::nullopt);
@@ -719,10 +792,13 @@ void BoDieuPhoi::daGhiBanGhi(const DungPtr& d, const CongCamera::KetQuaGhi& kq, 
 }
 
 QMap<QString, QString> BoDieuPhoi::chiTietDaLuu(const BanGhiVideo& bg) {
-    return {{QStringLiteral("code"), bg.code},
-            {QStringLiteral("sha256"), bg.sha256},
-            {QStringLiteral("bytes"), QString::number(bg.bytes)},
-            {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}};
+    QMap<QString, QString> ct{{QStringLiteral("code"), bg.code},
+                              {QStringLiteral("sha256"), bg.sha256},
+                              {QStringLiteral("bytes"), QString::number(bg.bytes)},
+                              {QStringLiteral("kind"), bg.kind ? *bg.kind : QStringLiteral("pack")}};
+    // A record made at start-up for a file found then: the line is dated then, not when filming stopped.
+    if (bg.foundFrom) ct.insert(QStringLiteral("foundFrom"), *bg.foundFrom);
+    return ct;
 }
 
 void BoDieuPhoi::congBoDaLuu(KhoDuLieu& kho, const BanGhiVideo& bg,

@@ -93,6 +93,17 @@ public:
     TrangThai trangThai() const override {
         return trangThai_ == TrangThai::nghi && soDungNen_ > 0 ? TrangThai::dangDung : trangThai_;
     }
+    // Closing the program: the running recording is stopped, no new one starts, every label is answered with why,
+    // and the notice counts the videos still being saved. xong runs once none is left, with whether every one of
+    // them was saved; one that was not leaves its error on screen and the desk as it was.
+    void dongSauKhiLuu(std::function<void(bool daLuuHet)> xong);
+    std::optional<int> soVideoChoDong() const override;
+    // %1: how many videos are still being saved. The program closes by itself once they are.
+    static inline const QString kDangLuuDeDong = QStringLiteral("Đang lưu %1 video trước khi đóng — đừng tắt máy.");
+    // %1: the code.
+    static inline const QString kDangDongKhongQuay =
+        QStringLiteral("Đang đóng phần mềm — mã %1 chưa được quay; quét lại sau khi mở lại.");
+
     // The last record saved, of either kind, however its recording was stopped.
     const std::optional<BanGhiVideo>& banGhiVuaLuu() const { return banGhiVuaLuu_; }
 
@@ -155,6 +166,8 @@ private:
         QStringList serials;
         // Set when the camera stopped sending mid-recording: why, as the camera told it.
         std::optional<QString> lyDoNgat;
+        // Set when its file stopped reaching the disk mid-recording: what the desk was told then.
+        std::optional<QString> loiGhiFile;
     };
 
     // One stop of one recording, carried through its whole finishing: the coordinator may meanwhile run the next.
@@ -172,6 +185,11 @@ private:
 
     void noiMaDocDuoc();
     void khiCameraNgung();
+    void khiGhiFileHong(const QString& duongDan, const QString& loi);
+    // Whether a label is refused because the program is closing; if so it was answered.
+    bool tuChoiKhiDong(const QString& ma);
+    int soVideoDangLuu() const;
+    void capNhatDong();
     void datMaHienTai(const QString& v);
     void datSerials(const QStringList& v);
     void datCanhBaoOCung(std::optional<QString> v);
@@ -234,4 +252,10 @@ private:
     int soDungNen_ = 0;
     // Every stop whose last step has not run yet, oldest first.
     std::deque<DungPtr> hangDung_;
+    // Stops whose video is not saved (or given up) yet, those finishing behind the next recording included.
+    int soDungChuaXong_ = 0;
+    // Closing: what to tell once nothing is left to save, and the last failure met meanwhile.
+    std::function<void(bool)> khiDong_;
+    bool dangDong_ = false;
+    std::optional<QString> loiKhiDong_;
 };

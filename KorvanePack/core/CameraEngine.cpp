@@ -63,6 +63,10 @@ std::optional<QString> CameraEngine::moTaLoiODia(const QString& loi) {
     return std::nullopt;
 }
 
+QString CameraEngine::moTaLoiGhi(const QString& loi) {
+    return moTaLoiODia(loi).value_or(loi);
+}
+
 CameraEngine::CameraEngine(QObject* parent)
     : CameraEngine(std::make_shared<NenTangCameraV4l2>(), &BoGhiVideoFFmpeg::tao, DongHo::heThong(), parent) {
     taoSan_ = &BoGhiVideoFFmpeg::taoChuaCoFile;
@@ -435,7 +439,14 @@ void CameraEngine::baoDaBatDauGhi() {
 void CameraEngine::baoLoiMoWriter(const QString& lyDo, const QString& chuHienThi) {
     if (loiMoWriter_) return;
     loiMoWriter_ = lyDo;
-    guiGui([this, chuHienThi] { datLoiCamera(chuHienThi); });
+    // A full or failing disk will not take the next frames either: the recording is told it has no file. Anything
+    // else is tried again with the next frames, in case the cause goes away.
+    const bool oDia = moTaLoiODia(lyDo).has_value();
+    const QString file = fileDangGhi_.value_or(QString());
+    guiGui([this, chuHienThi, file, oDia] {
+        datLoiCamera(chuHienThi);
+        if (oDia) emit ghiFileHong(file, chuHienThi);
+    });
 }
 
 CameraEngine::KhoaSan CameraEngine::khoaChoWriter(int rong, int cao, int bitrateKbps) const {
@@ -539,11 +550,17 @@ void CameraEngine::taoWriter(int rong, int cao) {
 void CameraEngine::baoLoiGhiFile(const QString& loi) {
     if (loiGhiFile_) return;
     loiGhiFile_ = loi;
-    QString chu =
-        QStringLiteral("Đang quay thì ghi file hỏng: ") + loi + QStringLiteral(". Dừng lại và quay lại đơn này.");
-    // The writer's failures are almost always the disk's: said so, with what to do, not as a webcam fault.
-    if (const auto oDia = moTaLoiODia(loi)) chu += QLatin1Char(' ') + *oDia;
-    guiGui([this, chu] { datLoiCamera(chu); });
+    // The writer's failures are almost always the disk's: said so, with what to do, not as a webcam fault, and
+    // not in the system's English.
+    const auto oDia = moTaLoiODia(loi);
+    const QString chu = oDia ? QStringLiteral("Đang quay thì không ghi được file video. ") + *oDia
+                             : QStringLiteral("Đang quay thì ghi file hỏng: ") + loi +
+                                   QStringLiteral(". Dừng lại và quay lại đơn này.");
+    const QString file = fileDangGhi_.value_or(QString());
+    guiGui([this, chu, file] {
+        datLoiCamera(chu);
+        emit ghiFileHong(file, chu);
+    });
 }
 
 void CameraEngine::ghiKhung(const QImage& khung, std::chrono::steady_clock::time_point luc, int rong, int cao) {
@@ -555,7 +572,8 @@ void CameraEngine::ghiKhung(const QImage& khung, std::chrono::steady_clock::time
         if (writer_->trangThai() != BoGhiVideo::TrangThai::chuaBatDau || !writer_->batDau()) {
             const QString loi = writer_->loi().isEmpty() ? QStringLiteral("lý do không rõ") : writer_->loi();
             const QString chu = QStringLiteral("Không ghi được file: ") + loi;
-            baoLoiMoWriter(chu, chu);
+            baoLoiMoWriter(chu,
+                           moTaLoiODia(loi) ? QStringLiteral("Không ghi được file video. ") + *moTaLoiODia(loi) : chu);
             writer_.reset();
             return;
         }
@@ -673,7 +691,9 @@ void CameraEngine::dungGhi(KhiDungXong xong) {
                     const QString lyDo = loiGhi            ? *loiGhi
                                          : !loiW.isEmpty() ? loiW
                                                            : QStringLiteral("bộ ghi dừng ở trạng thái %1").arg(int(tt));
-                    traVe(QStringLiteral("File video KHÔNG hoàn tất: ") + lyDo + QStringLiteral(". ") +
+                    const QString vi = moTaLoiGhi(lyDo);
+                    traVe(QStringLiteral("File video KHÔNG hoàn tất: ") + vi +
+                              (vi.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) +
                               QStringLiteral("File dở dang nằm ở ") + duongDan +
                               QStringLiteral(". Đơn này CHƯA có bằng chứng — quay lại."),
                           std::nullopt, std::move(xong));
@@ -686,7 +706,10 @@ void CameraEngine::dungGhi(KhiDungXong xong) {
         if (!lyDo && w && !w->loi().isEmpty()) lyDo = w->loi();
         if (!lyDo) lyDo = loiMo;
         if (w) w->ketThuc([w]() mutable { w.reset(); });  // closes the failed file off this thread
-        traVe(lyDo ? QStringLiteral("Không ghi được video: ") + *lyDo + QStringLiteral(". Đơn này CHƯA có bằng chứng.")
+        // A disk fault is said in the desk's words; the system's English would only tell the packer it is not theirs.
+        traVe(lyDo ? (moTaLoiODia(*lyDo) ? *moTaLoiODia(*lyDo) + QStringLiteral(" Đơn này CHƯA có bằng chứng.")
+                                         : QStringLiteral("Không ghi được video: ") + *lyDo +
+                                               QStringLiteral(". Đơn này CHƯA có bằng chứng."))
                    : QStringLiteral("Không nhận được khung hình nào từ webcam — video rỗng."),
               std::nullopt, std::move(xong));
     });

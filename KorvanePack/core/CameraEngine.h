@@ -44,6 +44,8 @@ public:
     // A disk fault named in the system's (English) words, told as the desk should read it, with what to do; none
     // when the text names no disk fault.
     static std::optional<QString> moTaLoiODia(const QString& loi);
+    // A writer's failure as the desk reads it: a disk fault in the desk's words alone, anything else as it stands.
+    static QString moTaLoiGhi(const QString& loi);
 
     // Webcams through V4L2 and libavdevice, files through libx264, on the system clock.
     explicit CameraEngine(QObject* parent = nullptr);

@@ -46,4 +46,8 @@ public:
 signals:
     // The barcode reader's largest code of a frame, on the GUI thread.
     void daDocDuocMa(const QString& ma);
+    // The file of the recording armed for duongDan cannot be written (it failed mid-way, or a full or failing disk
+    // refused it from the start): from here nothing of it reaches the disk. At most once per recording, on the GUI
+    // thread; loi is the text to show.
+    void ghiFileHong(const QString& duongDan, const QString& loi);
 };

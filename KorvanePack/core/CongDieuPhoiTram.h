@@ -34,6 +34,8 @@ public:
     virtual bool thongBaoLaLoi() const = 0;
     virtual const QStringList& serials() const = 0;
     virtual int soDaQuayHomNay() const = 0;
+    // While the window waits to close for the recordings still being saved: how many are left. None otherwise.
+    virtual std::optional<int> soVideoChoDong() const = 0;
     // The last code the camera read, until a station takes it.
     virtual const std::optional<QString>& maVuaQuet() const = 0;
     virtual void datMaVuaQuet(std::optional<QString> v) = 0;

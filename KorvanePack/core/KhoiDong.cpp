@@ -58,8 +58,13 @@ void KhoiDong::chayCacBuoc() {
     in(QStringLiteral("nạp kho xong"));
     trangThai_.datSoDon(int(so.soDon));
     trangThai_.datSoVideo(int(so.soVideo));
-    kho->nhatKy().ghiNen(QStringLiteral("app_start"), {{QStringLiteral("don"), QString::number(so.soDon)},
-                                                       {QStringLiteral("video"), QString::number(so.soVideo)}});
+    // How the last run ended goes into this run's first line, so recordings it left unfinished are told apart
+    // later: cut short by a stop of the program, or a save that failed while it went on.
+    QMap<QString, QString> chiTietKhoiDong{{QStringLiteral("don"), QString::number(so.soDon)},
+                                           {QStringLiteral("video"), QString::number(so.soVideo)}};
+    if (kho->layDauDongBinhThuong())
+        chiTietKhoiDong.insert(QString::fromLatin1(NhanVideoDoDang::kKhoaLanTruoc), NhanVideoDoDang::kLanTruocDong);
+    kho->nhatKy().ghiNen(QStringLiteral("app_start"), chiTietKhoiDong);
     trangThai_.datKho(kho);
 
     // 3. Coordinator. 4 and 5 follow in the same pass, so the window never sees the coordinator alone for
@@ -109,7 +114,7 @@ void KhoiDong::chayCacBuoc() {
     QPointer<BoDieuPhoi> dp = dieuPhoi;
     connect(viecNen.get(), &ViecNenKhoiDong::daNhanVideo, this, [this, dp](const NhanVideoDoDang::KetQua& kq) {
         in(QStringLiteral("nhận video quay dở xong"));
-        if (const int so = kq.soGiu + kq.soKhongDong; so > 0) trangThai_.datSoVideo(trangThai_.soVideo() + so);
+        if (const int so = kq.soGiu + kq.soLuuHong + kq.soKhongDong; so > 0) trangThai_.datSoVideo(trangThai_.soVideo() + so);
         // Told on the notice line unless the desk has said something since start-up: a scan's outcome stays.
         const auto tb = NhanVideoDoDang::thongBao(kq);
         if (tb && dp && dp->trangThai() == BoDieuPhoi::TrangThai::nghi && !dp->thongBao()) dp->datThongBao(*tb);
@@ -129,7 +134,7 @@ void KhoiDong::chayCacBuoc() {
     };
     connect(&caiDat_, &CaiDat::daChonSoNgayGiuChanged, viecNen.get(), khiChon);
     connect(&caiDat_, &CaiDat::soNgayGiuChanged, viecNen.get(), khiChon);
-    viecNen->batDau({caiDat_.tenShop(), dv_.dongHo, saoLuuXong, caiDat_.soNgayGiu(), caiDat_.daChonSoNgayGiu()});
+    viecNen->batDau({dv_.dongHo, saoLuuXong, caiDat_.soNgayGiu(), caiDat_.daChonSoNgayGiu()});
 
     // 6. Disk check: starts the first free-space measurement; its answer is not needed here.
     in(QStringLiteral("đo ổ đĩa"));

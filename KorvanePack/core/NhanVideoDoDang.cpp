@@ -22,17 +22,32 @@
 
 namespace {
 
+// One "rec_start" with a usable time: what the file it named is called, or what that name is made of.
+struct DongBatDau {
+    QString maAnToan;
+    bool laHoan = false;
+    QDateTime luc;  // UTC
+    QString tep;    // the file's name, from the line's "file"; empty in lines written before the line carried it
+};
+
+// A recording the journal started and never closed, with its start line's place in NhatKyDoc::batDau.
+struct DoDangNoi {
+    NhanVideoDoDang::DoDang dd;
+    qsizetype dongBatDau = -1;
+    qsizetype lanChay = 0;  // how many "app_start" lines came before it
+};
+
 struct NhatKyDoc {
-    QList<NhanVideoDoDang::DoDang> doDang;
+    QList<DoDangNoi> doDang;
     // File names a "rec_hong" line has already judged.
     QSet<QString> tepDaHong;
-    // Every "rec_start" with a usable time, by the safe code its file is named with: a file that one of them
-    // could have named is explained by the journal, paired or not.
-    QHash<QString, QList<QDateTime>> batDauTheoTen;
+    QList<DongBatDau> batDau;
+    // For each "app_start", whether it says the run before it closed the program normally.
+    QList<bool> lanTruocDong;
 };
 
 QString tenAnToan(const QString& ma) {
-    return tenTepAnToan(ma, QStringLiteral("KHONG-MA"));
+    return tenTepAnToan(ma, KhoDuLieu::kMaTrongTenTep);
 }
 
 // Whether a file named at `gioTen` may belong to a recording journalled at `gioDong`: both are whole seconds
@@ -50,7 +65,11 @@ struct TenTep {
     int so = 1;
 };
 
-std::optional<TenTep> docTenTep(const QString& ten) {
+// A name is taken only when the program's own naming, given the code and the time read from it, gives it back:
+// a code it would have cleaned or cut (control characters, slashes, past the length limit), a number written
+// otherwise ("-02", "- 2"), the stand-in for a missing code, or a time more than a day ahead of the clock is no
+// name the program made, and nothing about such a file can be vouched for.
+std::optional<TenTep> docTenTep(const QString& ten, const QDateTime& bayGio) {
     if (!ten.endsWith(QStringLiteral(".mp4"))) return std::nullopt;
     QStringView con = QStringView(ten).chopped(4);
     TenTep kq;
@@ -72,12 +91,16 @@ std::optional<TenTep> docTenTep(const QString& ten) {
         kq.so = duoi.mid(kDaiGio + 1).toInt(&ok);
         if (!ok || kq.so < 2) return std::nullopt;
     }
+    if (kq.ma == KhoDuLieu::kMaTrongTenTep || kq.gio > bayGio.addDays(1)) return std::nullopt;
+    const QString lai = KhoDuLieu::tenGocVideo(kq.ma, kq.gio, kq.laHoan) +
+                        (kq.so > 1 ? u'-' + QString::number(kq.so) : QString()) + QStringLiteral(".mp4");
+    if (lai != ten) return std::nullopt;
     return kq;
 }
 
 NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
     NhatKyDoc kq;
-    std::optional<NhanVideoDoDang::DoDang> dangMo;
+    std::optional<DoDangNoi> dangMo;
     // Where this run's recordings begin in the list: those before were left by earlier runs.
     qsizetype dauLanChay = 0;
     const auto dongLai = [&] {
@@ -89,6 +112,8 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
         if (suKien == QStringLiteral("app_start")) {
             dongLai();
             dauLanChay = kq.doDang.size();
+            kq.lanTruocDong.append(sk.coChiTiet() &&
+                                   sk.chiTiet(NhanVideoDoDang::kKhoaLanTruoc) == NhanVideoDoDang::kLanTruocDong);
             return;
         }
         if (!sk.coChiTiet()) return;
@@ -97,9 +122,12 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
             const auto luc = sk.luc();
             const QString kind = sk.chiTiet("kind");
             dongLai();
-            if (luc) kq.batDauTheoTen[tenAnToan(ma)].append(luc->toUTC());
-            if (!luc || !loaiVideoTuGiaTri(kind)) return;
-            dangMo = NhanVideoDoDang::DoDang{ma, sk.chiTiet("orderId"), kind, luc->toUTC()};
+            if (!luc) return;
+            kq.batDau.append({tenAnToan(ma), kind == QStringLiteral("return"), luc->toUTC(),
+                              QFileInfo(sk.chiTiet("file")).fileName()});
+            if (!loaiVideoTuGiaTri(kind)) return;
+            dangMo = DoDangNoi{
+                {ma, sk.chiTiet("orderId"), kind, luc->toUTC()}, kq.batDau.size() - 1, kq.lanTruocDong.size()};
             return;
         }
         // A "rec_finish" or a "rec_hong": its recording is closed.
@@ -109,7 +137,7 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
         }
         const auto boDauTien = [&](qsizetype tu) {
             for (qsizetype i = tu; i < kq.doDang.size(); ++i) {
-                if (kq.doDang[i].ma == ma) {
+                if (kq.doDang[i].dd.ma == ma) {
                     kq.doDang.removeAt(i);
                     return true;
                 }
@@ -119,7 +147,7 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
         // A recording is finished behind the next one's start, and stops are closed in the order they stopped:
         // the earliest of this run still unclosed is the one this line closes, before a later one of its code.
         if (boDauTien(dauLanChay)) return;
-        if (dangMo && dangMo->ma == ma) {
+        if (dangMo && dangMo->dd.ma == ma) {
             dangMo.reset();
             return;
         }
@@ -127,57 +155,41 @@ NhatKyDoc docNhatKy(const NhatKy& nhatKy) {
         boDauTien(0);
     });
     dongLai();
+    // A recording left open in a run that then closed the program normally was not cut short by a stop: its save
+    // failed (a full disk, a record the store refused) and the program went on.
+    for (DoDangNoi& d : kq.doDang) d.dd.luuHong = d.lanChay < kq.lanTruocDong.size() && kq.lanTruocDong[d.lanChay];
     return kq;
 }
 
-// The file a recording wrote, named when it started: videos/yyyy/MM/dd/[HOAN__]code__yyyy-MM-dd_HH-mm-ss[-n].mp4.
-std::optional<QString> timTep(const KhoNen& kho, const NhanVideoDoDang::DoDang& dd, const QSet<QString>& boQua) {
-    const bool laHoan = dd.kind == QStringLiteral("return");
-    const QString tienTo =
-        (laHoan ? QStringLiteral("HOAN__") : QString()) + tenAnToan(dd.ma) + "__";
-    const QDateTime cuoi = dd.batDau.toLocalTime();
-    QStringList thuMuc{kho.thuMucVideo() + u'/' + dinhDangThuMucNgay().dinhDang(cuoi)};
-    const QString thuMucTruoc =
-        kho.thuMucVideo() + u'/' + dinhDangThuMucNgay().dinhDang(cuoi.addMSecs(-NhanVideoDoDang::kLechToiDaMs));
-    if (thuMucTruoc != thuMuc.front()) thuMuc << thuMucTruoc;
+// A file the program named, found in its day's folder.
+struct TepTimThay {
+    QString duongDan;
+    QString ten;
+    TenTep phan;
+};
 
-    std::optional<QString> tot;
-    std::pair<qint64, int> diemTot{-1, -1};
-    for (const QString& tm : thuMuc) {
-        // Matched here rather than by a name filter: a code may hold wildcard characters, and filters ignore case.
-        const QFileInfoList ds = QDir(tm).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-        for (const QFileInfo& fi : ds) {
-            if (!fi.fileName().startsWith(tienTo) || !fi.fileName().endsWith(QStringLiteral(".mp4"))) continue;
-            if (fi.isSymLink() || !fi.isFile() || boQua.contains(fi.fileName())) continue;
-            const auto ten = docTenTep(fi.fileName());
-            if (!ten || ten->laHoan != laHoan || ten->ma != tenAnToan(dd.ma)) continue;
-            if (!cungLanQuay(ten->gio, dd.batDau)) continue;
-            const std::pair<qint64, int> diem{ten->gio.toMSecsSinceEpoch(), ten->so};
-            if (diem > diemTot) {
-                diemTot = diem;
-                tot = fi.filePath();
-            }
-        }
-    }
-    return tot;
+QString khoaTep(bool laHoan, const QString& maAnToan) {
+    return (laHoan ? QStringLiteral("H:") : QStringLiteral("D:")) + maAnToan;
 }
 
 }  // namespace
 
 QList<NhanVideoDoDang::DoDang> NhanVideoDoDang::timTrongNhatKy(const NhatKy& nhatKy) {
-    return docNhatKy(nhatKy).doDang;
+    QList<DoDang> ra;
+    for (const DoDangNoi& d : docNhatKy(nhatKy).doDang) ra.append(d.dd);
+    return ra;
 }
 
-NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const DongHo& dongHo, const QString& tenShop,
+NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoDuLieu& kho, const DongHo& dongHo,
                                               const std::function<void(const BanGhiVideo&)>& khiLuuXong) {
     KhoNen nen = kho.khoNen();
-    return chay(nen, dongHo, tenShop, [&](const BanGhiVideo& bg) {
+    return chay(nen, dongHo, [&](const BanGhiVideo& bg) {
         kho.datVideo(bg);
         if (khiLuuXong) khiLuuXong(bg);
     });
 }
 
-NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo, const QString& tenShop,
+NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo,
                                               const std::function<void(const BanGhiVideo&)>& khiLuuXong,
                                               const KhiKiemTep& khiKiemTep) {
     KetQua kq;
@@ -187,15 +199,56 @@ NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo,
         daCo.insert(v.fileName);
         daCo.insert(QFileInfo(v.filePath).fileName());
     }
-    // Paired newest first: each recording's file was named just before its journal line, so the newest file
-    // at or before a line is that recording's once the later recordings have taken theirs.
-    QList<std::optional<QString>> tep(nk.doDang.size());
-    for (qsizetype i = nk.doDang.size() - 1; i >= 0; --i) {
-        tep[i] = timTep(kho, nk.doDang[i], daCo);
-        if (tep[i]) daCo.insert(QFileInfo(*tep[i]).fileName());
+
+    // Every file the program named, in its day's folder, by kind and code.
+    const QDateTime bayGio = thoiDiemQt(dongHo.gioThuc());
+    QHash<QString, QList<TepTimThay>> theoMa;
+    QHash<QString, QString> duongDanTheoTen;
+    QList<TepTimThay> tatCa;
+    {
+        QDirIterator it(kho.thuMucVideo(), {QStringLiteral("*.mp4")}, QDir::Files | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        const QDir goc(kho.thuMucVideo());
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            if (fi.isSymLink() || !fi.isFile()) continue;
+            const auto ten = docTenTep(fi.fileName(), bayGio);
+            if (!ten || goc.relativeFilePath(fi.path()) != dinhDangThuMucNgay().dinhDang(ten->gio)) continue;
+            const TepTimThay t{fi.filePath(), fi.fileName(), *ten};
+            theoMa[khoaTep(ten->laHoan, ten->ma)].append(t);
+            duongDanTheoTen.insert(t.ten, t.duongDan);
+            tatCa.append(t);
+        }
     }
+
+    // Each start line explains one file, its own: the one it names, or, for a line that names none, the newest file
+    // of its kind and code named at most a minute before it that no later line took. A start of the same label a few
+    // seconds later never explains an earlier recording's file away.
+    QList<std::optional<QString>> tepCuaDong(nk.batDau.size());
+    QSet<QString> daGiaiThich;
+    for (qsizetype i = 0; i < nk.batDau.size(); ++i) {
+        const DongBatDau& bd = nk.batDau[i];
+        if (bd.tep.isEmpty()) continue;
+        daGiaiThich.insert(bd.tep);
+        if (const auto it = duongDanTheoTen.constFind(bd.tep); it != duongDanTheoTen.cend()) tepCuaDong[i] = *it;
+    }
+    for (qsizetype i = nk.batDau.size() - 1; i >= 0; --i) {
+        const DongBatDau& bd = nk.batDau[i];
+        if (!bd.tep.isEmpty()) continue;
+        const auto cungMa = theoMa.constFind(khoaTep(bd.laHoan, bd.maAnToan));
+        if (cungMa == theoMa.cend()) continue;
+        const TepTimThay* tot = nullptr;
+        for (const TepTimThay& t : *cungMa) {
+            if (daGiaiThich.contains(t.ten) || !cungLanQuay(t.phan.gio.toUTC(), bd.luc)) continue;
+            if (!tot || std::pair(t.phan.gio, t.phan.so) > std::pair(tot->phan.gio, tot->phan.so)) tot = &t;
+        }
+        if (!tot) continue;
+        daGiaiThich.insert(tot->ten);
+        tepCuaDong[i] = tot->duongDan;
+    }
+
     // Judges one file and writes what a clean stop would have: its record, or "rec_hong" when it does not play.
-    const auto nhan = [&](const DoDang& dd, const QString& duongDan, int& soGiu) {
+    const auto nhan = [&](const DoDang& dd, const QString& duongDan, const QString& nguon, int& soGiu) {
         if (kho.laTepLanNay(duongDan) || (khiKiemTep && !khiKiemTep(duongDan))) return;
         if (const auto loi = KiemTraVideo::kiemTra(duongDan)) {
             kho.ghiNhatKy(
@@ -231,11 +284,12 @@ NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo,
         bg.durationSec = std::max<qint64>(0, std::llround(giay));
         bg.resolution = video.rong() > 0 && video.cao() > 0 ? QStringLiteral("%1x%2").arg(video.rong()).arg(video.cao())
                                                             : QString();
-        bg.cameraLabel = QString();
-        bg.shopName = tenShop;
+        // The camera and the shop's name on the caption are not known: the frames themselves show the caption.
         bg.keepForever = false;
         bg.deleted = false;
         bg.invalid = false;
+        bg.foundAt = dinhDangISO().dinhDang(dongHo.gioThuc());
+        bg.foundFrom = nguon;
         try {
             kho.ghiBanGhiVideo(bg);
         } catch (const std::exception& e) {
@@ -246,30 +300,21 @@ NhanVideoDoDang::KetQua NhanVideoDoDang::chay(KhoNen& kho, const DongHo& dongHo,
         BoDieuPhoi::congBoDaLuu(kho, bg, khiLuuXong);
         ++soGiu;
     };
-    for (qsizetype i = 0; i < nk.doDang.size(); ++i)
-        if (tep[i]) nhan(nk.doDang[i], *tep[i], kq.soGiu);
+    for (const DoDangNoi& d : nk.doDang) {
+        const std::optional<QString>& tep = tepCuaDong[d.dongBatDau];
+        if (!tep || daCo.contains(QFileInfo(*tep).fileName())) continue;
+        nhan(d.dd, *tep, kNguonDongBatDau, d.dd.luuHong ? kq.soLuuHong : kq.soGiu);
+    }
 
     // A file whose "rec_start" never reached the disk (its sync failed, or the power went during it): named by
     // this program, in its day's folder, and explained by no record and no journal line. Its code and its time
     // are taken from its name.
-    QDirIterator it(kho.thuMucVideo(), {QStringLiteral("*.mp4")}, QDir::Files | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir goc(kho.thuMucVideo());
-    while (it.hasNext()) {
-        const QFileInfo fi(it.next());
-        if (fi.isSymLink() || !fi.isFile() || daCo.contains(fi.fileName())) continue;
-        const auto ten = docTenTep(fi.fileName());
-        if (!ten) continue;
-        if (goc.relativeFilePath(fi.path()) != dinhDangThuMucNgay().dinhDang(ten->gio)) continue;
-        const QDateTime batDau = ten->gio.toUTC();
-        bool coDong = false;
-        for (const QDateTime& luc : nk.batDauTheoTen.value(ten->ma))
-            if (cungLanQuay(batDau, luc)) coDong = true;
-        if (coDong) continue;
-        const std::optional<DonHang> don = kho.donTheoMa(ten->ma);
-        const DoDang dd{ten->ma, don ? don->id : QString(),
-                        ten->laHoan ? QStringLiteral("return") : QStringLiteral("pack"), batDau};
-        nhan(dd, fi.filePath(), kq.soKhongDong);
+    for (const TepTimThay& t : tatCa) {
+        if (daCo.contains(t.ten) || daGiaiThich.contains(t.ten)) continue;
+        const std::optional<DonHang> don = kho.donTheoMa(t.phan.ma);
+        const DoDang dd{t.phan.ma, don ? don->id : QString(),
+                        t.phan.laHoan ? QStringLiteral("return") : QStringLiteral("pack"), t.phan.gio.toUTC()};
+        nhan(dd, t.duongDan, kNguonTenTep, kq.soKhongDong);
     }
     return kq;
 }
@@ -279,6 +324,11 @@ std::optional<QString> NhanVideoDoDang::thongBao(const KetQua& kq) {
     if (kq.soGiu > 0)
         cau << QStringLiteral("Đã giữ lại %1 video quay dở lúc phần mềm bị dừng ngang — tra theo mã như video thường.")
                    .arg(kq.soGiu);
+    if (kq.soLuuHong > 0)
+        cau << QStringLiteral(
+                   "Đã giữ lại %1 video mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — "
+                   "tra theo mã như video thường.")
+                   .arg(kq.soLuuHong);
     if (kq.soKhongDong > 0)
         cau << QStringLiteral("Đã giữ lại %1 video tìm thấy trong thư mục videos mà nhật ký không có dòng bắt đầu "
                               "quay — mã và giờ lấy theo tên file, tra theo mã như video thường.")

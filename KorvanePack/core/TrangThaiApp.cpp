@@ -18,6 +18,9 @@ TrangThaiApp::~TrangThaiApp() {
     dongBo_.reset();
     suaBanGhi_.reset();
     dieuPhoi_.reset();
+    // Every recording's record and journal line is behind the marker on the journal's writer: the next start
+    // knows a recording this run left unfinished was not cut short by a stop of the program.
+    if (kho_) kho_->datDauDongBinhThuong();
     kho_.reset();
 }
 

@@ -93,10 +93,10 @@ void ViecNenKhoiDong::batDau(CauHinh cauHinh) {
             Qt::QueuedConnection);
     };
     hang_->guiBatDongBo([nen = std::move(nen), dongHo = cauHinh_.dongHo ? cauHinh_.dongHo : &DongHo::heThong(),
-                         tenShop = cauHinh_.tenShop, dung = dung_, guiVe]() mutable {
+                         dung = dung_, guiVe]() mutable {
         int soDaKiem = 0;
         const NhanVideoDoDang::KetQua kq = NhanVideoDoDang::chay(
-            nen, *dongHo, tenShop,
+            nen, *dongHo,
             [guiVe](const BanGhiVideo& bg) {
                 guiVe([bg](ViecNenKhoiDong& v) {
                     v.kho_.datVideo(bg);

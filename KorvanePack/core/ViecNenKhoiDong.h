@@ -24,7 +24,6 @@ class ViecNenKhoiDong : public QObject {
     Q_OBJECT
 public:
     struct CauHinh {
-        QString tenShop;
         // The coordinator's clock, for the ids of the records written; the system's when none.
         const DongHo* dongHo = nullptr;
         // Each record written, on the GUI thread, after the store's memory has it.

@@ -20,6 +20,7 @@
 #include "store/HuongChu.h"
 #include "store/MucChon.h"
 #include "store/TienIch.h"
+#include "store/TimTepVideo.h"
 
 namespace {
 
@@ -136,6 +137,14 @@ QString HoSoBangChung::dongTinhTrang(const QString& id) {
     return QStringLiteral("<li>") + nhan + QStringLiteral("</li>");
 }
 
+QString HoSoBangChung::nguonBanGhi(const BanGhiVideo& bg) {
+    const QString theo = bg.foundFrom == QStringLiteral("fileName")
+                             ? QStringLiteral("mã và giờ quay lấy theo tên file, nhật ký không có dòng bắt đầu quay")
+                             : QStringLiteral("mã và giờ quay lấy theo dòng bắt đầu quay trong nhật ký");
+    return QStringLiteral("Lập lúc khởi động ") + hienThiNgay(bg.foundAt) +
+           QStringLiteral(" cho file video tìm thấy chưa có bản ghi (") + theo + QStringLiteral(").");
+}
+
 QString HoSoBangChung::taoHtml(const BanGhiVideo& bg, const std::optional<DonHang>& don, const QString& tenShop,
                                const std::vector<KhungHinh>& khung, const QString& vanTayHienTai, bool trungVanTay,
                                bool coVideo, const std::optional<KetQuaNhatKy>& nhatKy, const QString& maMay,
@@ -195,6 +204,9 @@ QString HoSoBangChung::taoHtml(const BanGhiVideo& bg, const std::optional<DonHan
     }
     if (don && don->shippingAddress && !don->shippingAddress->isEmpty())
         h += dongBangNgoai(QStringLiteral("Địa chỉ giao"), *don->shippingAddress, false);
+    // A record made at start-up for a file found then says so first, beside the facts it could not know.
+    const bool timThay = bg.timThayLucKhoiDong();
+    if (timThay) h += dongBang(QStringLiteral("Bản ghi"), nguonBanGhi(bg), false);
     h += QStringLiteral("</table>\n");
 
     if (don && !don->items.empty()) {
@@ -232,28 +244,56 @@ QString HoSoBangChung::taoHtml(const BanGhiVideo& bg, const std::optional<DonHan
     }
     h += u'\n';
 
+    // The fingerprint of a found file was first taken when it was found, perhaps days after filming: it vouches
+    // for the file from then on, and the page says so wherever it names it.
+    const QString nhanVanTay =
+        timThay ? QStringLiteral("SHA-256 lúc tìm thấy file") : QStringLiteral("SHA-256 lúc quay");
+    const QString timThayLuc = timThay ? hienThiNgay(bg.foundAt) : QString();
     h += QStringLiteral("<h2>Dấu vân tay của file video</h2><table>");
-    h += dongBangNgoai(QStringLiteral("SHA-256 lúc quay"), bg.sha256, true);
+    h += dongBangNgoai(nhanVanTay, bg.sha256, true);
     h += dongBang(QStringLiteral("SHA-256 lúc xuất hồ sơ"), vanTayHienTai, true);
     h += dongBang(QStringLiteral("Dung lượng"), QString::asprintf("%.1f MB", double(bg.bytes) / 1048576.0), true);
     h += QStringLiteral("</table>");
-    if (trungVanTay)
+    if (trungVanTay && timThay)
+        h += QStringLiteral(
+                 "<p class=\"ok\">\nHai dấu vân tay TRÙNG NHAU — file video hiện tại đúng là file phần mềm đã tìm thấy "
+                 "và ghi nhận vào kho dữ liệu lúc khởi động ") +
+             thoatHtml(timThayLuc) + QStringLiteral(".</p>");
+    else if (trungVanTay)
         h += QStringLiteral(
             "<p class=\"ok\">\nHai dấu vân tay TRÙNG NHAU — file video hiện tại đúng là file đã được ghi nhận vào kho "
             "dữ liệu ngay lúc quay xong.</p>");
+    else if (timThay)
+        h += QStringLiteral(
+            "<p class=\"xau\">\nCẢNH BÁO: hai dấu vân tay KHÁC NHAU. File video hiện tại không còn khớp với dấu vân "
+            "tay đã ghi nhận lúc tìm thấy file.</p>");
     else
         h += QStringLiteral(
             "<p class=\"xau\">\nCẢNH BÁO: hai dấu vân tay KHÁC NHAU. File video hiện tại không còn khớp với dấu vân "
             "tay đã ghi nhận lúc quay.</p>");
+    if (timThay)
+        h +=
+            QStringLiteral(
+                "<p class=\"mo\">Video này không được ghi nhận ngay lúc quay xong (phần mềm bị dừng\nngang, hoặc không "
+                "ghi được bản ghi lúc đó). Phần mềm tìm thấy file lúc khởi động\n") +
+            thoatHtml(timThayLuc) +
+            QStringLiteral(
+                " và lấy dấu vân tay khi đó, ghi vào một nhật ký chỉ ghi thêm và\nnối chuỗi băm giữa các dòng. Phép so "
+                "sánh ở trên chứng minh file chưa bị\nthay từ lúc tìm thấy, không chứng minh điều gì về khoảng thời "
+                "gian "
+                "từ lúc\nquay đến lúc đó. Nó không phải chữ ký số của một bên thứ ba, nên không loại\ntrừ được trường "
+                "hợp người giữ máy sửa đồng thời cả file lẫn bản ghi.</p>");
+    else
+        h += QStringLiteral(
+            "<p class=\"mo\">Dấu vân tay &ldquo;lúc quay&rdquo; được ghi vào kho dữ liệu\ntrên máy quay ngay khi đóng "
+            "file, trong một nhật ký chỉ ghi thêm và nối\nchuỗi băm giữa các dòng. Phép so sánh ở trên chứng minh file "
+            "chưa bị\nthay sau khi được ghi nhận. Nó không phải chữ ký số của một bên thứ ba,\nnên không loại trừ được "
+            "trường hợp người giữ máy sửa đồng thời cả file\nlẫn bản ghi.</p>");
     h += QStringLiteral(
-        "<p class=\"mo\">Dấu vân tay &ldquo;lúc quay&rdquo; được ghi vào kho dữ liệu\ntrên máy quay ngay khi đóng "
-        "file, trong một nhật ký chỉ ghi thêm và nối\nchuỗi băm giữa các dòng. Phép so sánh ở trên chứng minh file "
-        "chưa bị\nthay sau khi được ghi nhận. Nó không phải chữ ký số của một bên thứ ba,\nnên không loại trừ được "
-        "trường hợp người giữ máy sửa đồng thời cả file\nlẫn bản ghi.</p>");
-    h += QStringLiteral(
-        "<p class=\"mo\">Bên nhận có thể tự kiểm chứng: mở Terminal trên máy Linux, gõ\n<code>sha256sum "
-        "video.mp4</code> (hoặc trên Windows:\n<code>certutil -hashfile video.mp4 SHA256</code>) rồi so với "
-        "dòng\n&ldquo;SHA-256 lúc quay&rdquo; ở trên. Trùng nghĩa là file nguyên vẹn.</p>");
+             "<p class=\"mo\">Bên nhận có thể tự kiểm chứng: mở Terminal trên máy Linux, gõ\n<code>sha256sum "
+             "video.mp4</code> (hoặc trên Windows:\n<code>certutil -hashfile video.mp4 SHA256</code>) rồi so với "
+             "dòng\n&ldquo;") +
+         thoatHtml(nhanVanTay) + QStringLiteral("&rdquo; ở trên. Trùng nghĩa là file nguyên vẹn.</p>");
     h += u'\n';
 
     h += QStringLiteral("<h2>Chuỗi lưu giữ</h2><table>");
@@ -270,17 +310,19 @@ QString HoSoBangChung::taoHtml(const BanGhiVideo& bg, const std::optional<DonHan
                  QString::number(*nhatKy->dongGay) + QStringLiteral(" — nhật ký đã bị sửa hoặc file hỏng.</td></tr>");
     }
     h += QStringLiteral("</table>");
+    h += QStringLiteral("<p class=\"mo\">Dấu vân tay video được ghi vào một nhật ký CHỈ GHI THÊM ngay\n") +
+         (timThay ? QStringLiteral("khi phần mềm tìm thấy file") : QStringLiteral("khi đóng file")) +
+         QStringLiteral(
+             "; mỗi dòng mang dấu vân tay của dòng liền trước nên sửa một\ndòng bất kỳ là gãy cả chuỗi và bị phát "
+             "hiện. &ldquo;Máy quay&rdquo; là mã\nphần cứng của chính máy đã quay, gắn video với một thiết bị cụ "
+             "thể.</p>");
     h += QStringLiteral(
-        "<p class=\"mo\">Dấu vân tay video được ghi vào một nhật ký CHỈ GHI THÊM ngay\nkhi đóng file; mỗi dòng mang "
-        "dấu vân tay của dòng liền trước nên sửa một\ndòng bất kỳ là gãy cả chuỗi và bị phát hiện. &ldquo;Máy "
-        "quay&rdquo; là mã\nphần cứng của chính máy đã quay, gắn video với một thiết bị cụ thể.</p>");
-    h += QStringLiteral(
-        "<div class=\"kiem\"><p class=\"nhan\">Cách bên nhận tự kiểm (không cần cài gì):</p><ol>"
-        "<li>So <b>ba khung hình đầu–giữa–cuối</b> với hàng thực nhận — chữ mã\n        vận đơn, ngày giờ, serial "
-        "được vẽ THẲNG vào từng khung, không phải\n        lớp phủ.</li>"
-        "<li>Trên máy Linux mở Terminal gõ <code>sha256sum video.mp4</code>\n        (Windows: <code>certutil "
-        "-hashfile video.mp4 SHA256</code>) rồi so\n        với <b>SHA-256 lúc quay</b> ở trên. Trùng = file nguyên "
-        "vẹn.</li></ol></div>");
+             "<div class=\"kiem\"><p class=\"nhan\">Cách bên nhận tự kiểm (không cần cài gì):</p><ol>"
+             "<li>So <b>ba khung hình đầu–giữa–cuối</b> với hàng thực nhận — chữ mã\n        vận đơn, ngày giờ, serial "
+             "được vẽ THẲNG vào từng khung, không phải\n        lớp phủ.</li>"
+             "<li>Trên máy Linux mở Terminal gõ <code>sha256sum video.mp4</code>\n        (Windows: <code>certutil "
+             "-hashfile video.mp4 SHA256</code>) rồi so\n        với <b>") +
+         thoatHtml(nhanVanTay) + QStringLiteral("</b> ở trên. Trùng = file nguyên vẹn.</li></ol></div>");
     h += u'\n';
 
     h += coVideo ? QStringLiteral("<p class=\"mo\">File <code>video.mp4</code> nằm cùng thư mục với hồ sơ này.</p>")
@@ -347,8 +389,10 @@ HoSoBangChung::KetQua HoSoBangChung::xuat(const BanGhiVideo& bg, const std::opti
                                           const QString& tenShop, const QString& thuMucGoc, bool chepVideo,
                                           const std::optional<KetQuaNhatKy>& nhatKy, const QString& maMay,
                                           NguonKhungHinh& nguon, const DongHo& dongHo) {
-    const QString tep = bg.filePath;
-    if (tep.isEmpty() || !QFileInfo(tep).isFile()) throw Loi(Loi::Loai::khongCoFile);
+    // Where it was recorded, or the same place in the data folder in use when the folder has moved since.
+    const std::optional<QString> timThay = timTepVideo(thuMucGoc, bg.filePath);
+    if (!timThay) throw Loi(Loi::Loai::khongCoFile);
+    const QString tep = *timThay;
 
     const QString thuMuc = QDir(thuMucGoc).filePath(QStringLiteral("HoSo/") + tenThuMuc(bg, dongHo));
     std::error_code ec;

@@ -72,6 +72,9 @@ public:
                            bool coVideo, const std::optional<KetQuaNhatKy>& nhatKy, const QString& maMay,
                            const QString& gioTaoFile, const DongHo& dongHo);
 
+    // What a record made at start-up for a file found then says of itself: when, and what gave its code and start.
+    static QString nguonBanGhi(const BanGhiVideo& banGhi);
+
     static QString thoatHtml(const QString& s);
     // A value from outside as it goes into the page: escaped, its direction controls balanced, and isolated so
     // that nothing in it moves or reverses the page's own text around it.

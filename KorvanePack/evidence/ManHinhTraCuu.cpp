@@ -34,6 +34,7 @@
 #include "store/KhoDuLieu.h"
 #include "store/MucChon.h"
 #include "store/TienIch.h"
+#include "store/TimTepVideo.h"
 
 namespace {
 
@@ -332,16 +333,26 @@ void ManHinhTraCuu::chonTheoId(const std::optional<QString>& id) {
     dangDienDanhSach_ = false;
 }
 
+std::optional<QString> ManHinhTraCuu::tepDangChon() const {
+    if (!dangChon_) return std::nullopt;
+    return timTepVideo(kho_.thuMucGoc(), dangChon_->filePath);
+}
+
 bool ManHinhTraCuu::coFile() const {
-    return dangChon_ && !dangChon_->filePath.isEmpty() && QFileInfo::exists(dangChon_->filePath);
+    return tepDangChon().has_value();
 }
 
 void ManHinhTraCuu::kiemTraNguyenVen() {
     if (!dangChon_) return;
-    if (!coFile()) {
+    const std::optional<QString> tep = tepDangChon();
+    if (!tep) {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongConFile};
-    } else if (const auto vt = sha256CuaTep(dangChon_->filePath); !vt) {
+    } else if (const auto vt = sha256CuaTep(*tep); !vt) {
         ketQuaKiemTra_ = KetQuaKiemTra{false, kKhongDocDuoc};
+    } else if (dangChon_->timThayLucKhoiDong()) {
+        const QString luc = hienThiNgay(dangChon_->foundAt);
+        ketQuaKiemTra_ = vt->sha256 == dangChon_->sha256 ? KetQuaKiemTra{true, kNguyenVenTimThay.arg(luc)}
+                                                         : KetQuaKiemTra{false, kKhongKhopTimThay.arg(luc)};
     } else if (vt->sha256 == dangChon_->sha256) {
         ketQuaKiemTra_ = KetQuaKiemTra{true, kNguyenVen};
     } else {
@@ -394,7 +405,7 @@ void ManHinhTraCuu::moVideo() {
     lamMoiKetQua();
     QPointer<ManHinhTraCuu> toi = this;
     const QString id = dangChon_->id;
-    const QString duongDan = dangChon_->filePath;
+    const QString duongDan = tepDangChon().value_or(dangChon_->filePath);
     moTep_.moTep(duongDan, [toi, id, duongDan](bool moDuoc) {
         // The answer may come after another record was chosen: it belongs to the one it was asked for.
         if (moDuoc || !toi || !toi->dangChon_ || toi->dangChon_->id != id) return;
@@ -404,7 +415,9 @@ void ManHinhTraCuu::moVideo() {
 }
 
 void ManHinhTraCuu::moThuMuc() {
-    if (dangChon_) hienThuMuc(dangChon_->filePath, QFileInfo(dangChon_->filePath).absolutePath(), dangChon_->id);
+    if (!dangChon_) return;
+    const QString tep = tepDangChon().value_or(dangChon_->filePath);
+    hienThuMuc(tep, QFileInfo(tep).absolutePath(), dangChon_->id);
 }
 
 // A desktop with no file manager must not leave the button doing nothing: the screen says so, with the folder
@@ -465,10 +478,18 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
     cot->setSpacing(14);
 
     // A new player per selected record, so a record never inherits another's position.
-    if (coFile()) {
-        trinhPhat_ = new TrinhPhatVideo(bg.filePath);
+    if (const std::optional<QString> tep = tepDangChon()) {
+        trinhPhat_ = new TrinhPhatVideo(*tep);
         trinhPhat_->setFixedHeight(260);
         cot->addWidget(trinhPhat_);
+        // Found in the data folder in use, not where it was recorded: the folder was copied or its drive moved.
+        if (*tep != bg.filePath) {
+            auto* cho = new NhanMau(kNamOChoKhac.arg(QDir::toNativeSeparators(*tep)), BangMau::mauChuPhu, phongChu(12));
+            cho->setObjectName(QStringLiteral("choTepMoi"));
+            cho->setWordWrap(true);
+            cho->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            cot->addWidget(cho);
+        }
     } else {
         trinhPhat_ = nullptr;
         auto* mat = new NhanMau(kKhongConFile, BangMau::mauDo, phongChu(13));
@@ -487,6 +508,11 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
     thongTin->addWidget(dongThongTin(QStringLiteral("Thời lượng"), hienThiPhutGiay(bg.durationSec), true));
     if (bg.serials && !bg.serials->isEmpty())
         thongTin->addWidget(dongThongTin(QStringLiteral("Serial đã gửi"), noiCoLapHuong(*bg.serials, ", "), true));
+    if (bg.timThayLucKhoiDong()) {
+        QWidget* nguon = dongThongTin(QStringLiteral("Bản ghi"), HoSoBangChung::nguonBanGhi(bg), false);
+        nguon->setObjectName(QStringLiteral("nguonBanGhi"));
+        thongTin->addWidget(nguon);
+    }
     cot->addLayout(thongTin);
 
     if (bg.returnInfo) {
@@ -519,7 +545,13 @@ QWidget* ManHinhTraCuu::taoChiTiet(const BanGhiVideo& bg) {
 
     auto* vanTay = new QVBoxLayout;
     vanTay->setSpacing(5);
-    vanTay->addWidget(new NhanMau(QStringLiteral("DẤU VÂN TAY SHA-256"), BangMau::mauChuPhu, phongGianChu(10.5, 1.2)));
+    // A found file's fingerprint dates from when it was found, not from when it was filmed.
+    auto* dauVanTay =
+        new NhanMau(bg.timThayLucKhoiDong() ? QStringLiteral("DẤU VÂN TAY SHA-256 · LẤY LÚC TÌM THẤY FILE")
+                                            : QStringLiteral("DẤU VÂN TAY SHA-256"),
+                    BangMau::mauChuPhu, phongGianChu(10.5, 1.2));
+    dauVanTay->setObjectName(QStringLiteral("dauVanTay"));
+    vanTay->addWidget(dauVanTay);
     auto* sha = new ChuVanTay(bg.sha256);
     sha->setObjectName(QStringLiteral("sha256"));
     sha->setFont(phongChu(10.5, QFont::Normal, true));

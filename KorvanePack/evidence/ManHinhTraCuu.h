@@ -40,9 +40,17 @@ public:
     static inline const QString kKhongDocDuoc = QStringLiteral("Không đọc được file.");
     static inline const QString kNguyenVen = QStringLiteral("Nguyên vẹn — dấu vân tay khớp với lúc quay.");
     static inline const QString kKhongKhop = QStringLiteral("KHÔNG khớp: file đã bị thay đổi sau khi quay.");
+    // For a record made at start-up for a file found then; %1: when it was found.
+    static inline const QString kNguyenVenTimThay =
+        QStringLiteral("Nguyên vẹn — dấu vân tay khớp với lúc tìm thấy file (%1), không phải lúc quay.");
+    static inline const QString kKhongKhopTimThay =
+        QStringLiteral("KHÔNG khớp: file đã bị thay đổi sau khi tìm thấy (%1).");
     // %1: where the file is.
     static inline const QString kKhongMoDuocVideo =
         QStringLiteral("Máy chưa có chương trình mở file .mp4. File nằm ở: %1");
+    // %1: where the file was found.
+    static inline const QString kNamOChoKhac =
+        QStringLiteral("Thư mục dữ liệu đã được chép hoặc chuyển chỗ: file nằm ở %1.");
 
     // `moTep` is not owned and must outlive the screen.
     ManHinhTraCuu(const KhoDuLieu& kho, QString tenShop, LayMaMay layMaMay, MoTep& moTep, QWidget* parent = nullptr);
@@ -99,6 +107,9 @@ private:
     void lamMoiChiTiet();
     void lamMoiKetQua();
     QWidget* taoChiTiet(const BanGhiVideo& bg);
+    // Where the selected record's video lies now: where it was recorded, or the same place in the data folder in
+    // use when the folder was copied or its drive moved.
+    std::optional<QString> tepDangChon() const;
     bool coFile() const;
     void hienThuMuc(const QString& duongDan, const QString& thuMuc, const QString& id);
 

@@ -23,6 +23,7 @@
 #include "core/CaiDat.h"
 #include "store/KhoDuLieu.h"
 #include "store/TepDongJson.h"
+#include "store/TimTepVideo.h"
 
 SaoLuu::SaoLuu(KhoDuLieu& kho, CaiDat& caiDat, QObject* parent) : CongSaoLuu(parent), kho_(kho), caiDat_(caiDat) {
     tho_.setMaxThreadCount(1);
@@ -525,21 +526,37 @@ void SaoLuu::kiemTraThuMuc(std::function<void(TinhTrang)> traLoi) {
     });
 }
 
+SaoLuu::Nguon SaoLuu::timNguon(const QString& thuMucGoc, const QString& thuMucSaoLuu, const QString& filePath) {
+    std::optional<QString> tep = timTepVideo(thuMucGoc, filePath);
+    if (!tep) return {std::nullopt, std::nullopt, LoiChep::khongCoTep};
+    std::optional<QString> dich = duongDanBanSao(thuMucGoc, thuMucSaoLuu, *tep);
+    // Recorded under another folder that is still there (a copy kept beside the one in use): the mirror is of
+    // the data folder in use, so its own file at that place is the one copied.
+    if (!dich) {
+        if (const auto viTri = viTriDuoiVideos(filePath)) {
+            tep = timTepVideo(thuMucGoc, QStringLiteral("videos/") + *viTri);
+            if (tep) dich = duongDanBanSao(thuMucGoc, thuMucSaoLuu, *tep);
+        }
+    }
+    if (!dich) return {std::nullopt, std::nullopt, LoiChep::ngoaiThuMucDuLieu};
+    return {tep, dich, LoiChep::khong};
+}
+
 void SaoLuu::saoLuuMot(const BanGhiVideo& bg) {
-    const auto dich = duongDanBanSao(bg.filePath);
-    if (!dich) return;
+    if (!coThuMuc() || bg.filePath.isEmpty()) return;
     QPointer<SaoLuu> ban(this);
-    tho_.start(
-        [ban, goc = kho_.thuMucGoc(), sao = caiDat_.thuMucSaoLuu(), nguon = bg.filePath, d = *dich, sha = bg.sha256] {
-            nhuongUuTien();
-            chepVaoThuMuc(goc, sao, nguon, d, sha);
-            QMetaObject::invokeMethod(
-                ban.data(),
-                [ban] {
-                    if (ban) emit ban->xongMotLanChep();
-                },
-                Qt::QueuedConnection);
-        });
+    // Where the file is, and where its copy goes, is looked up on the worker: it touches the drives.
+    tho_.start([ban, goc = kho_.thuMucGoc(), sao = caiDat_.thuMucSaoLuu(), ghi = bg.filePath, sha = bg.sha256] {
+        nhuongUuTien();
+        const Nguon n = timNguon(goc, sao, ghi);
+        if (n.tep) chepVaoThuMuc(goc, sao, *n.tep, *n.dich, sha);
+        QMetaObject::invokeMethod(
+            ban.data(),
+            [ban] {
+                if (ban) emit ban->xongMotLanChep();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void SaoLuu::datTrangThai(const QString& s) {
@@ -563,12 +580,12 @@ void SaoLuu::saoLuuBuToanBo() {
     datDangChay(true);
     datTrangThai(QStringLiteral("Đang kiểm tra…"));
 
+    // Every video still kept is on the list and counted, found or not: a run that skipped the ones it cannot
+    // place would say "Xong" over videos that have no copy.
     auto ds = std::make_shared<std::vector<Viec>>();
     for (const BanGhiVideo& bg : kho_.videoTheoId()) {
         if (bg.deleted && *bg.deleted) continue;
-        const auto dich = duongDanBanSao(bg.filePath);
-        if (!dich) continue;
-        ds->push_back({bg.filePath, *dich, bg.sha256, kho_.thuMucGoc(), caiDat_.thuMucSaoLuu()});
+        ds->push_back({bg.filePath, bg.sha256, kho_.thuMucGoc(), caiDat_.thuMucSaoLuu()});
     }
     // The folder's place is settled on the worker: resolving links may touch a slow or vanished drive.
     QPointer<SaoLuu> ban(this);
@@ -600,7 +617,12 @@ void SaoLuu::chayTiep(std::shared_ptr<std::vector<Viec>> ds, size_t i, Dem dem) 
     QPointer<SaoLuu> ban(this);
     tho_.start([v, ban, ds, i, dem, tong] {
         nhuongUuTien();
-        const KetQuaChep kq = chepVaoThuMuc(v.thuMucGoc, v.thuMucSaoLuu, v.nguon, v.dich, v.sha256);
+        KetQuaChep kq;
+        const Nguon n = timNguon(v.thuMucGoc, v.thuMucSaoLuu, v.filePath);
+        if (n.tep)
+            kq = chepVaoThuMuc(v.thuMucGoc, v.thuMucSaoLuu, *n.tep, *n.dich, v.sha256);
+        else
+            kq.loi = n.loi;
         QMetaObject::invokeMethod(
             ban.data(),
             [ban, ds, i, kq, dem, tong] {
@@ -616,6 +638,8 @@ void SaoLuu::chayTiep(std::shared_ptr<std::vector<Viec>> ds, size_t i, Dem dem) 
                     if (kq.loi == LoiChep::vaoThuMucDuLieu) ++moi.vaoThuMucDuLieu;
                     if (kq.loi == LoiChep::chinhTepGoc) ++moi.chinhTepGoc;
                     if (kq.loi == LoiChep::biChan) ++moi.biChan;
+                    if (kq.loi == LoiChep::khongCoTep) ++moi.khongCoTep;
+                    if (kq.loi == LoiChep::ngoaiThuMucDuLieu) ++moi.ngoaiThuMucDuLieu;
                 }
                 ban->datTrangThai(QStringLiteral("Đã xử lý %1/%2…").arg(i + 1).arg(tong));
                 ban->chayTiep(ds, i + 1, moi);
@@ -627,7 +651,7 @@ void SaoLuu::chayTiep(std::shared_ptr<std::vector<Viec>> ds, size_t i, Dem dem) 
 void SaoLuu::ketThuc(int tong, const Dem& dem, ViTri viTri) {
     const int loi = dem.loi;
     const int xong = tong - loi;
-    const int khac = loi - dem.vaoThuMucDuLieu - dem.chinhTepGoc - dem.biChan;
+    const int khac = loi - dem.vaoThuMucDuLieu - dem.chinhTepGoc - dem.biChan - dem.khongCoTep - dem.ngoaiThuMucDuLieu;
     if (viTri != ViTri::rieng) {
         datTrangThai(QStringLiteral("Không chép gì. ") + lyDo(viTri));
     } else if (loi > 0 && khac == loi) {
@@ -646,6 +670,9 @@ void SaoLuu::ketThuc(int tong, const Dem& dem, ViTri viTri) {
         if (dem.biChan > 0)
             vi << QStringLiteral("%1 file vì một tệp hoặc một liên kết hỏng chắn đường trong thư mục sao lưu")
                       .arg(dem.biChan);
+        if (dem.khongCoTep > 0) vi << QStringLiteral("%1 file không còn trên ổ cứng").arg(dem.khongCoTep);
+        if (dem.ngoaiThuMucDuLieu > 0)
+            vi << QStringLiteral("%1 file nằm ngoài thư mục dữ liệu đang dùng").arg(dem.ngoaiThuMucDuLieu);
         if (khac > 0) vi << QStringLiteral("%1 file (ổ đã rút ra, hoặc hết chỗ)").arg(khac);
         datTrangThai(QStringLiteral("Xong %1/%2. %3 file không chép được: %4.")
                          .arg(xong)
@@ -661,6 +688,9 @@ void SaoLuu::ketThuc(int tong, const Dem& dem, ViTri viTri) {
         chiTiet.insert(QStringLiteral("loiVaoThuMucDuLieu"), QString::number(dem.vaoThuMucDuLieu));
     if (dem.chinhTepGoc > 0) chiTiet.insert(QStringLiteral("loiChinhTepGoc"), QString::number(dem.chinhTepGoc));
     if (dem.biChan > 0) chiTiet.insert(QStringLiteral("loiBiChan"), QString::number(dem.biChan));
+    if (dem.khongCoTep > 0) chiTiet.insert(QStringLiteral("loiKhongCoTep"), QString::number(dem.khongCoTep));
+    if (dem.ngoaiThuMucDuLieu > 0)
+        chiTiet.insert(QStringLiteral("loiNgoaiThuMucDuLieu"), QString::number(dem.ngoaiThuMucDuLieu));
     kho_.nhatKy().ghiNen(QStringLiteral("backup"), chiTiet);
     datDangChay(false);
     emit xongBuToanBo();

@@ -76,8 +76,10 @@ public:
     // Why a copy was not made, where it is not the drive: a folder on the way to the destination (through a link,
     // or moved there) is the data folder or lies in it; the destination is the source file itself; or something
     // that is no folder (a file, a link to nowhere) stands where a folder of the mirror belongs, or no file where
-    // the copy belongs. khac is everything else: a drive gone or full, a source that cannot be read.
-    enum class LoiChep { khong, vaoThuMucDuLieu, chinhTepGoc, biChan, khac };
+    // the copy belongs. khongCoTep: the video is neither where it was recorded nor at its place in the data folder
+    // in use; ngoaiThuMucDuLieu: it lies only outside the data folder in use, whose mirror the backup is. khac is
+    // everything else: a drive gone or full, a source that cannot be read.
+    enum class LoiChep { khong, vaoThuMucDuLieu, chinhTepGoc, biChan, khongCoTep, ngoaiThuMucDuLieu, khac };
     struct KetQuaChep {
         ViTri viTri = ViTri::rieng;  // anything but rieng: nothing was tried
         LoiChep loi = LoiChep::khong;
@@ -93,6 +95,15 @@ public:
     static KetQuaChep chepVaoThuMuc(const QString& thuMucGoc, const QString& thuMucSaoLuu, const QString& nguon,
                                     const QString& dich, const QString& sha256, const KhiChep& khiChep = {});
 
+    // The file a record's copy is made from and the copy's place: the video where it was recorded, or at its place
+    // below "videos/" in the data folder in use when the folder was copied or moved since. Without a file, why.
+    struct Nguon {
+        std::optional<QString> tep;
+        std::optional<QString> dich;
+        LoiChep loi = LoiChep::khong;
+    };
+    static Nguon timNguon(const QString& thuMucGoc, const QString& thuMucSaoLuu, const QString& filePath);
+
     // Blocks until every queued copy has finished. For shutdown and tests only, never on a live screen.
     void choHetViec();
 
@@ -101,8 +112,7 @@ signals:
 
 private:
     struct Viec {
-        QString nguon;
-        QString dich;
+        QString filePath;  // as the record stores it
         QString sha256;
         QString thuMucGoc;
         QString thuMucSaoLuu;
@@ -115,6 +125,8 @@ private:
         int vaoThuMucDuLieu = 0;
         int chinhTepGoc = 0;
         int biChan = 0;
+        int khongCoTep = 0;
+        int ngoaiThuMucDuLieu = 0;
     };
     void chayTiep(std::shared_ptr<std::vector<Viec>> ds, size_t i, Dem dem);
     void ketThuc(int tong, const Dem& dem, ViTri viTri = ViTri::rieng);

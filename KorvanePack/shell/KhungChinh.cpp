@@ -371,37 +371,26 @@ bool KhungChinh::eventFilter(QObject* doiTuong, QEvent* suKien) {
     return QWidget::eventFilter(doiTuong, suKien);
 }
 
-// Quitting in the middle of a recording would leave a video that no record points to, so nothing in the
-// program could find it again. The close is held back until the coordinator is idle; a save that fails keeps
-// the window open with the coordinator's error on screen, and the next close goes through.
+// Quitting in the middle of a recording, or while earlier parcels are still being saved behind the desk, would
+// leave videos that no record points to. The close is held back until every one is saved, the running recording
+// stopped first, with the desk shown saying how many are left; a save that fails keeps the window open with the
+// coordinator's error on screen, and the next close goes through.
 bool KhungChinh::duocDong(QWidget* cuaSo) {
     BoDieuPhoi* dp = trangThai_.dieuPhoi();
     if (!dp || dp->trangThai() == BoDieuPhoi::TrangThai::nghi) return true;
     if (choLuuDeDong_) return false;
     choLuuDeDong_ = true;
+    // The notice and the answer to a label are the packing desk's: another screen would show neither.
+    if (manHinh_ != ManHinh::dongGoi && !dangGhi()) chonManHinh(ManHinh::dongGoi);
     QPointer<QWidget> cs = cuaSo;
     QPointer<KhungChinh> toi = this;
-    if (dp->trangThai() == BoDieuPhoi::TrangThai::dangQuay) {
-        dp->ketThucQuay([cs, toi](std::optional<BanGhiVideo> banGhi) {
-            if (!toi) return;
-            toi->choLuuDeDong_ = false;
-            if (banGhi && cs)
-                QMetaObject::invokeMethod(
-                    cs, [cs] { cs->close(); }, Qt::QueuedConnection);
-        });
-    } else {
-        // Starting or already stopping: ask again once that step is over.
-        connect(
-            dp, &BoDieuPhoi::trangThaiChanged, this,
-            [cs, toi] {
-                if (!toi) return;
-                toi->choLuuDeDong_ = false;
-                if (cs)
-                    QMetaObject::invokeMethod(
-                        cs, [cs] { cs->close(); }, Qt::QueuedConnection);
-            },
-            Qt::SingleShotConnection);
-    }
+    dp->dongSauKhiLuu([cs, toi](bool daLuuHet) {
+        if (!toi) return;
+        toi->choLuuDeDong_ = false;
+        if (daLuuHet && cs)
+            QMetaObject::invokeMethod(
+                cs, [cs] { cs->close(); }, Qt::QueuedConnection);
+    });
     return false;
 }
 

@@ -153,7 +153,7 @@ void BangDon::capNhat(const DuLieu& d) {
         chua->setContentsMargins(0, 12, 0, 0);
         cot_->addWidget(chua);
     } else {
-        cot_->addWidget(goiYBatDau());
+        cot_->addWidget(d.soVideoChoDong ? dangDong(*d.soVideoChoDong) : goiYBatDau());
     }
     if (!d.serials.isEmpty()) cot_->addWidget(hopSerial(d.serials));
     if (d.canhBao) cot_->addWidget(hopCanhBao(*d.canhBao));
@@ -291,6 +291,15 @@ QWidget* BangDon::goiYBatDau() {
     l->addWidget(a);
     l->addWidget(b);
     return khoi;
+}
+
+QWidget* BangDon::dangDong(int soVideo) {
+    auto* chu =
+        new NhanNhieuDong(QStringLiteral("Phần mềm đang đóng: còn %1 video đang lưu. Đừng quét mã mới.").arg(soVideo),
+                          BangMau::mauHoPhach, phongChu(13, QFont::DemiBold));
+    chu->setObjectName(QStringLiteral("dangDong"));
+    chu->setContentsMargins(0, 30, 0, 30);
+    return chu;
 }
 
 QWidget* BangDon::hopSerial(const QStringList& serials) {

@@ -26,6 +26,8 @@ public:
         QStringList serials;
         std::optional<QString> canhBao;
         qint64 soDaQuayHomNay = 0;
+        // The program is closing, these videos still being saved: no label is to be shown now.
+        std::optional<int> soVideoChoDong;
     };
 
     explicit BangDon(QWidget* parent = nullptr);
@@ -55,6 +57,7 @@ private:
     QWidget* dongNhanGiaTri(const QString& nhan, const QString& giaTri, bool donCach);
     QWidget* dongMatHang(const MatHang& mh);
     QWidget* goiYBatDau();
+    QWidget* dangDong(int soVideo);
     QWidget* hopSerial(const QStringList& serials);
     QWidget* hopCanhBao(const QString& chu);
     QWidget* demHomNay(qint64 so);

@@ -348,6 +348,7 @@ void ManHinhDongGoi::lamMoi() {
         d.serials = dieuPhoi_->serials();
         d.canhBao = dieuPhoi_->canhBao();
         d.soDaQuayHomNay = dieuPhoi_->soDaQuayHomNay();
+        d.soVideoChoDong = dieuPhoi_->soVideoChoDong();
     }
     bang_->capNhat(d);
 }

@@ -36,6 +36,8 @@ nlohmann::ordered_json BanGhiVideo::thanhJson() const {
     if (deleted) j["deleted"] = *deleted;
     if (invalid) j["invalid"] = *invalid;
     if (returnInfo) j["returnInfo"] = returnInfo->thanhJson();
+    DocJson::datTuyChon(j, "foundAt", foundAt);
+    DocJson::datTuyChon(j, "foundFrom", foundFrom);
     return j;
 }
 
@@ -68,6 +70,8 @@ BanGhiVideo BanGhiVideo::tuJson(const simdjson::dom::object& o) {
     v.deleted = DocJson::dungSai(o, "deleted");
     v.invalid = DocJson::dungSai(o, "invalid");
     if (auto r = DocJson::doiTuong(o, "returnInfo")) v.returnInfo = KhaiBaoHoan::tuJson(*r);
+    v.foundAt = DocJson::chuTuyChon(o, "foundAt");
+    v.foundFrom = DocJson::chuTuyChon(o, "foundFrom");
     return v;
 }
 

@@ -38,12 +38,19 @@ struct BanGhiVideo {
     std::optional<bool> deleted;
     std::optional<bool> invalid;
     std::optional<KhaiBaoHoan> returnInfo;
+    // Only on a record start-up made for a video file it found with none (a recording cut short, or one whose record
+    // could not be written): when it found the file and took its fingerprint (ISO 8601), and what gave the code and
+    // the start ("rec_start", the journal's start line; "fileName", the file's name alone). Absent on a record
+    // written when its recording stopped.
+    std::optional<QString> foundAt;
+    std::optional<QString> foundFrom;
 
     // A record without a kind is a packing video; an unknown text gives no kind.
     std::optional<LoaiVideo> loai() const { return loaiVideoTuGiaTri(kind.value_or(QStringLiteral("pack"))); }
     bool laHoan() const { return kind == QStringLiteral("return"); }
     bool daXoa() const { return deleted.value_or(false); }
     bool giuMai() const { return keepForever.value_or(false); }
+    bool timThayLucKhoiDong() const { return foundAt.has_value(); }
 
     // A new record's id: the wall time in milliseconds on the given clock and a random tail, so two records
     // made in the same millisecond still differ.

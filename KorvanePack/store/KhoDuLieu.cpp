@@ -635,8 +635,7 @@ bool KhoDuLieu::chiMucLo(LoDon& lo, std::chrono::nanoseconds ngan, qsizetype toi
 QString KhoDuLieu::duongDanVideoMoi(const QString& ma, const QDateTime& batDau, bool laHoan) {
     const QString thuMucNgay = thuMucVideo() + u'/' + dinhDangThuMucNgay().dinhDang(batDau);
     QDir().mkpath(thuMucNgay);
-    const QString goc = (laHoan ? QStringLiteral("HOAN__") : QString()) + tenTepAnToan(ma, QStringLiteral("KHONG-MA")) +
-                        QStringLiteral("__") + dinhDangTenTep().dinhDang(batDau);
+    const QString goc = tenGocVideo(ma, batDau, laHoan);
     // The coordinator deletes any leftover file at the path it is given, so a path already in use
     // (two recordings in one second, two codes with the same safe name) must never be handed out.
     QString duongDan = thuMucNgay + u'/' + goc + QStringLiteral(".mp4");
@@ -648,6 +647,11 @@ QString KhoDuLieu::duongDanVideoMoi(const QString& ma, const QDateTime& batDau, 
         }
         duongDan = thuMucNgay + u'/' + goc + u'-' + QString::number(i) + QStringLiteral(".mp4");
     }
+}
+
+QString KhoDuLieu::tenGocVideo(const QString& ma, const QDateTime& batDau, bool laHoan) {
+    return (laHoan ? QStringLiteral("HOAN__") : QString()) + tenTepAnToan(ma, kMaTrongTenTep) + QStringLiteral("__") +
+           dinhDangTenTep().dinhDang(batDau);
 }
 
 QString KhoDuLieu::duongDanVideoMoi(const QString& ma, std::chrono::system_clock::time_point batDau, bool laHoan) {
@@ -722,6 +726,42 @@ bool KhoDuLieu::khopTuKhoa(const DonHang& don, const QString& maChuan, const QSt
         for (const MaVanDon& t : don.trackings)
             if (chuanHoaMa(t.trackingNumber).contains(maChuan)) return true;
     return false;
+}
+
+namespace {
+
+QString tepDongBinhThuong(const QString& thuMucGoc) {
+    return thuMucGoc + QStringLiteral("/data/.dong-binh-thuong");
+}
+
+}  // namespace
+
+bool KhoDuLieu::layDauDongBinhThuong() {
+    luong_.kiem("KhoDuLieu::layDauDongBinhThuong");
+    if (damBaoKhoa()) return false;
+    const QString tep = tepDongBinhThuong(thuMucGoc_);
+    const QFileInfo fi(tep);
+    if (!fi.exists() && !fi.isSymLink()) return false;
+    nhatKy_.chayNen([tep, data = thuMucGoc_ + QStringLiteral("/data")] {
+        ::unlink(QFile::encodeName(tep).constData());
+        const int fd = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        TepDongJson::dongBoThuMucMo(fd);
+        ::close(fd);
+    });
+    return true;
+}
+
+void KhoDuLieu::datDauDongBinhThuong() {
+    luong_.kiem("KhoDuLieu::datDauDongBinhThuong");
+    if (damBaoKhoa()) return;
+    nhatKy_.chayTrenHangGhi([tep = tepDongBinhThuong(thuMucGoc_)] {
+        try {
+            TepDongJson::ghiNguyenTu(tep, {});
+        } catch (const LoiTep&) {
+            // Without it the next start says these recordings were cut short: the older, more cautious words.
+        }
+    });
 }
 
 QString KhoDuLieu::tepDanhSachDonDep() const {

@@ -90,6 +90,11 @@ public:
     LoDon ghiDonDaDoi(LoDon::AnhKho anh, const QList<DonHang>& cacDon) const;
     bool chiMucLo(LoDon& lo, std::chrono::nanoseconds ngan, qsizetype toiDaDon);
 
+    // The name a new video gets, before "-2", "-3"… for a path already taken and ".mp4":
+    // [HOAN__]<safe code>__yyyy-MM-dd_HH-mm-ss, local time; the safe code of an empty or unusable code is
+    // kMaTrongTenTep.
+    static QString tenGocVideo(const QString& ma, const QDateTime& batDau, bool laHoan);
+    static inline const QString kMaTrongTenTep = QStringLiteral("KHONG-MA");
     // Creates the day folder and returns a path that does not exist yet.
     QString duongDanVideoMoi(const QString& ma, const QDateTime& batDau, bool laHoan);
     QString duongDanVideoMoi(const QString& ma, std::chrono::system_clock::time_point batDau, bool laHoan);
@@ -105,6 +110,14 @@ public:
     // What a worker thread may use of the store: its maps as they are now, and its writes through the journal's
     // writer while the store stays on this folder.
     KhoNen khoNen();
+    // Whether the last run on this folder closed the program normally: the marker "data/.dong-binh-thuong" it left
+    // then is there. Read once at start-up before the run's first journal line; the marker goes, synced, on the
+    // journal's writer ahead of that line, so a run stopped midway (a crash, a kill, a power cut) never leaves one.
+    // False for a folder another process holds.
+    bool layDauDongBinhThuong();
+    // At a normal close, once every line and record of the run is written: leaves the marker, synced. An empty file
+    // needs no free block, so a full disk takes it too.
+    void datDauDongBinhThuong();
 
     // The journal "data/app.log.jsonl", written under the store's folder lock.
     NhatKy& nhatKy() { return nhatKy_; }

@@ -279,6 +279,10 @@ qint64 NhatKy::soDongDaGhi() const {
     return soDongDaGhi_;
 }
 
+void NhatKy::chayNen(std::function<void()> viec) {
+    guiLenHang(std::move(viec), false);
+}
+
 void NhatKy::choGhiXong() const {
     hangGhi_.guiDongBo([] {});
 }

@@ -92,6 +92,8 @@ public:
     // Lines written into the folder the journal is on since it was pointed there (since the start, or the last
     // doiThuMuc).
     qint64 soDongDaGhi() const;
+    // The same, returning at once; viec must not throw.
+    void chayNen(std::function<void()> viec);
     // Returns once every line sent so far is written (or failed).
     void choGhiXong() const;
     void napVanTayCuoi();

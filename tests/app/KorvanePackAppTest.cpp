@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -18,25 +19,41 @@
 #include <vector>
 
 #include "KorvanePackApp.h"
+#include "LoiNhapXuatGia.h"
 #include "admin/ManHinhCaiDatLanDau.h"
 #include "common/ChoDen.h"
 #include "common/CumThu.h"
 #include "core/BoDieuPhoi.h"
 #include "core/CaiDat.h"
 #include "core/CameraEngine.h"
-#include "gia/core/DauRaAmThanhGia.h"
-#include "gia/core/KhoKhoaBoNho.h"
 #include "core/TrangThaiApp.h"
 #include "core/ViecNenKhoiDong.h"
 #include "gia/store/DonVaoKho.h"
 #include "evidence/ManHinhTraCuu.h"
 #include "evidence/SaoLuu.h"
-#include "stations/ManHinhHangHoan.h"
+#include "evidence/TrinhPhatVideo.h"
+#include "gia/core/DauRaAmThanhGia.h"
+#include "gia/core/KhoKhoaBoNho.h"
 #include "gia/sources/KenhHTTPKichBan.h"
+#include "stations/BangDon.h"
+#include "stations/ManHinhDongGoi.h"
+#include "stations/ManHinhHangHoan.h"
 #include "store/BanGhiVideo.h"
 #include "store/KhoDuLieu.h"
 
 namespace {
+
+// Every file and folder below `tu`, copied to the same place below `den`.
+bool chepThuMuc(const QString& tu, const QString& den) {
+    QDirIterator it(tu, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    if (!QDir().mkpath(den)) return false;
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString dich = den + QLatin1Char('/') + QDir(tu).relativeFilePath(p);
+        if (QFileInfo(p).isDir() ? !QDir().mkpath(dich) : !QFile::copy(p, dich)) return false;
+    }
+    return true;
+}
 
 QString sha256Tep(const QString& duongDan) {
     QFile f(duongDan);
@@ -59,6 +76,11 @@ struct UngDungTrenGia {
     std::unique_ptr<KorvanePackApp> ungDung;
 
     explicit UngDungTrenGia(bool daCaiDatLanDau = true) {
+        datCaiDat(daCaiDatLanDau);
+        moUngDung();
+    }
+
+    void datCaiDat(bool daCaiDatLanDau) {
         {
             // What the owner has set by the time the program starts: a finished first run and a chosen backup.
             CaiDat cd(tepCaiDat, std::make_shared<KhoKhoaBoNho>());
@@ -72,11 +94,10 @@ struct UngDungTrenGia {
             EXPECT_TRUE(SaoLuu::danhDauThuMuc(sao));
             cd.setThuMucSaoLuu(sao);
         }
-        moLai();
     }
 
-    // A new start of the program on the same settings, keyring, camera and network: the one before is closed.
-    void moLai() {
+    // The application object on the settings file as it stands: a start of the program.
+    void moUngDung() {
         ungDung.reset();
         camera = nullptr;
         KorvanePackApp::CanhNen canh;
@@ -96,6 +117,35 @@ struct UngDungTrenGia {
         });
         canh.docQuyenCamera = [] { return TrangThaiApp::QuyenCamera::duocPhep; };
         ungDung = std::make_unique<KorvanePackApp>(std::move(canh));
+    }
+
+    void batVaCho() {
+        ungDung->hien();
+        TrangThaiApp& tt = ungDung->trangThai();
+        ASSERT_TRUE(choDen([&] { return tt.dieuPhoi() && tt.dongBo() && tt.saoLuu(); }));
+    }
+
+    // The found files judged and the retention cleanup done, behind the desk.
+    bool choViecNenXong() {
+        TrangThaiApp& tt = ungDung->trangThai();
+        return choDen([&] { return tt.viecNen() && !tt.viecNen()->dangChay(); });
+    }
+
+    // A recording of `ma`, typed at the desk, stopped by the same code after `giay` seconds; whatever the stop saved.
+    void quayMa(const QString& ma, int giay) {
+        BoDieuPhoi& dp = *ungDung->trangThai().dieuPhoi();
+        dp.nhapMaTay(ma);
+        ASSERT_TRUE(choDen([&] { return camera->dangGhi(); })) << dp.thongBao().value_or(QString()).toStdString();
+        ASSERT_TRUE(choDen([&] { return camera->giayDaGhi() >= giay; }));
+        dp.nhapMaTay(ma);
+        ASSERT_TRUE(choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::nghi && !camera->dangGhi(); }));
+    }
+    QStringList tepCuaMa(const QString& ma) const {
+        QStringList ds;
+        for (const BanGhiVideo& v : ungDung->trangThai().kho()->videoTheoId())
+            if (v.code == ma) ds << v.filePath;
+        ds.sort();
+        return ds;
     }
 
     // A recording without a code, stopped after two seconds: the record the coordinator saved, none when it did
@@ -404,7 +454,7 @@ TEST(KorvanePackApp, CaiMoiGapThuMucDaCoVideoKhongXoaGiKhiChuaChonSoNgayGiu) {
     EXPECT_EQ(demDonDep(khac), 0);
 
     // The next start, on the folder chosen, removes what is older than the 60 days chosen, and only that.
-    u.moLai();
+    u.moUngDung();
     u.ungDung->hien();
     ASSERT_TRUE(choKhoiDongXong(u.ungDung->trangThai()));
     for (const QString& tep : daChon.tepCu) EXPECT_FALSE(QFileInfo::exists(tep)) << tep.toStdString();
@@ -472,11 +522,187 @@ TEST(KorvanePackApp, ChuyenThuMucLucCaiDatLanDauHoanTatHoacGiuThuMucCu) {
     EXPECT_EQ(tt.kho()->thuMucGoc(), ba);
     wizard->hoanTat();
 
-    u.moLai();
+    u.moUngDung();
     u.ungDung->hien();
     TrangThaiApp& sau = u.ungDung->trangThai();
     ASSERT_TRUE(choKhoiDongXong(sau));
     EXPECT_EQ(sau.kho()->thuMucGoc(), ba);
     EXPECT_EQ(sau.kho()->donTheoMa(QStringLiteral("SPXCHUYEN01")).value_or(DonHang()).id, don.id);
     EXPECT_TRUE(sau.kho()->nhatKy().kiemTra().ok);
+}
+
+// The data folder copied to a new machine and opened there: every record names the old folder, which is gone. The
+// lookup plays and checks the video from the folder in use, and the backup's catch-up copies it from there instead
+// of skipping it.
+TEST(KorvanePackApp, ThuMucDuLieuChepSangMayMoiVanThayVideo) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    const std::optional<BanGhiVideo> daQuay = u.quayHaiGiay();
+    ASSERT_TRUE(daQuay.has_value());
+    const BanGhiVideo bg = *daQuay;
+    const QString tuongDoi = QDir(u.goc).relativeFilePath(bg.filePath);
+    ASSERT_TRUE(choDen([&] { return QFileInfo::exists(u.sao + QLatin1Char('/') + tuongDoi); }));
+    u.ungDung.reset();
+
+    // The new machine: the folder at another place, the old one gone, an empty backup drive.
+    const QString moi = u.tmp.filePath(QStringLiteral("may moi/Korvane Zize"));
+    ASSERT_TRUE(chepThuMuc(u.goc, moi));
+    ASSERT_TRUE(QDir(u.goc).removeRecursively());
+    ASSERT_TRUE(QDir(u.sao + QStringLiteral("/videos")).removeRecursively());
+    {
+        CaiDat cd(u.tepCaiDat, std::make_shared<KhoKhoaBoNho>());
+        cd.setThuMucGoc(moi);
+    }
+    u.moUngDung();
+    u.batVaCho();
+    TrangThaiApp& tt = u.ungDung->trangThai();
+    ASSERT_EQ(tt.kho()->videoTheoId().value(bg.id).filePath, bg.filePath);  // the stored path is kept as it was
+
+    KhungChinh& khung = *u.ungDung->khungChinh();
+    khung.chonManHinh(KhungChinh::ManHinh::traCuu);
+    auto* traCuu = qobject_cast<ManHinhTraCuu*>(khung.noiDungChiTiet());
+    ASSERT_NE(traCuu, nullptr);
+    traCuu->tim();
+    traCuu->chonTheoId(bg.id);
+    ASSERT_EQ(traCuu->idDangChon(), bg.id);
+    EXPECT_EQ(traCuu->chiTiet()->findChild<QWidget*>(QStringLiteral("khongConFile")), nullptr);
+    ASSERT_NE(traCuu->trinhPhat(), nullptr);
+    EXPECT_EQ(traCuu->trinhPhat()->duongDan(), moi + QLatin1Char('/') + tuongDoi);
+    EXPECT_TRUE(traCuu->nutMoVideo()->isEnabled());
+    traCuu->kiemTraNguyenVen();
+    ASSERT_TRUE(traCuu->ketQuaKiemTra());
+    EXPECT_TRUE(traCuu->ketQuaKiemTra()->ok) << traCuu->ketQuaKiemTra()->chu.toStdString();
+
+    CongSaoLuu& saoLuu = *tt.saoLuu();
+    saoLuu.saoLuuBuToanBo();
+    ASSERT_TRUE(choDen([&] { return !saoLuu.dangChay() && saoLuu.trangThai().startsWith(QStringLiteral("Xong")); }));
+    EXPECT_EQ(saoLuu.trangThai(), QStringLiteral("Xong — 1 video đã có bản sao."));
+    EXPECT_EQ(sha256Tep(u.sao + QLatin1Char('/') + tuongDoi), bg.sha256);
+}
+
+// The same label filmed twice within a minute, the first time on a disk that refused the journal and the records for a
+// moment: the first recording lost its start line and its record. The second one's start line names its own file, so
+// the next start takes the first file in by its name instead of counting it explained, and says so.
+TEST(KorvanePackApp, VideoMatDongNhatKyDuocNhanLaiDuNgayCaKhiQuayLaiCungMa) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    {
+        LoiNhapXuatGia::TrongPhamVi tat;
+        LoiNhapXuatGia::hetChoKhiGhi(".jsonl");
+        u.quayMa(QStringLiteral("SPXLAP01"), 2);
+        EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 2);
+        EXPECT_TRUE(dp.thongBao().value_or(QString()).startsWith(
+            QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. Lỗi ổ đĩa: ổ đĩa đã đầy.")))
+            << dp.thongBao().value_or(QString()).toStdString();
+    }
+    // A moment later the label is shown again and this recording is saved as usual.
+    choDen([] { return false; }, 1200);
+    u.quayMa(QStringLiteral("SPXLAP01"), 1);
+    ASSERT_EQ(u.tepCuaMa(QStringLiteral("SPXLAP01")).size(), 1);
+    QStringList tep;
+    QDirIterator it(u.goc + QStringLiteral("/videos"), {QStringLiteral("*.mp4")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) tep << it.next();
+    tep.sort();
+    ASSERT_EQ(tep.size(), 2);
+
+    u.moUngDung();
+    u.batVaCho();
+    ASSERT_TRUE(u.choViecNenXong());
+    BoDieuPhoi& lai = *u.ungDung->trangThai().dieuPhoi();
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXLAP01")), tep);
+    EXPECT_EQ(lai.thongBao(),
+              QStringLiteral("Đã giữ lại 1 video tìm thấy trong thư mục videos mà nhật ký không có dòng "
+                             "bắt đầu quay — mã và giờ lấy theo tên file, tra theo mã như video "
+                             "thường."));
+    EXPECT_TRUE(u.ungDung->trangThai().kho()->nhatKy().kiemTra().ok);
+}
+
+// A disk full for a moment mid-recording, then a normal close: the next start keeps the video the disk cut short and
+// says its save failed, not that the program was stopped midway.
+TEST(KorvanePackApp, VideoODiaDayRoiDongBinhThuongKhongBaoLaDungNgang) {
+    UngDungTrenGia u;
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    dp.nhapMaTay(QStringLiteral("SPXDAYDONG"));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 2; }));
+    {
+        LoiNhapXuatGia::TrongPhamVi tat;
+        LoiNhapXuatGia::hetChoKhiGhi(".mp4");
+        ASSERT_TRUE(choDen([&] { return dp.trangThai() == BoDieuPhoi::TrangThai::nghi && !u.camera->dangGhi(); }));
+    }
+    EXPECT_TRUE(dp.thongBao().value_or(QString()).startsWith(QStringLiteral("Mã SPXDAYDONG CHƯA có bằng chứng")));
+    QWidget* cuaSo = u.ungDung->khungChinh()->window();
+    EXPECT_TRUE(cuaSo->close());
+
+    u.moUngDung();
+    u.batVaCho();
+    ASSERT_TRUE(u.choViecNenXong());
+    EXPECT_EQ(
+        u.ungDung->trangThai().dieuPhoi()->thongBao(),
+        QStringLiteral("Đã giữ lại 1 video mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — tra "
+                       "theo mã như video thường."));
+    ASSERT_EQ(u.tepCuaMa(QStringLiteral("SPXDAYDONG")).size(), 1);
+}
+
+// Closing the window while earlier parcels are still being saved on a slow disk (every sync of the data folder held):
+// the desk says how many videos are still being saved, a label shown meanwhile is answered instead of dropped, and the
+// window closes once both videos are saved, with no recording started for that label.
+TEST(KorvanePackApp, DongKhiConVideoDangLuuThiNoiVaTraLoiMaQuet) {
+    UngDungTrenGia u;
+    {
+        // Each label is a parcel of its own, not a serial of the one being filmed.
+        CaiDat cd(u.tepCaiDat, std::make_shared<KhoKhoaBoNho>());
+        cd.setGhiSerial(false);
+    }
+    u.moUngDung();
+    u.batVaCho();
+    ASSERT_TRUE(choDen([&] { return u.camera && u.camera->dangChay(); }));
+    BoDieuPhoi& dp = *u.ungDung->trangThai().dieuPhoi();
+    KhungChinh& khung = *u.ungDung->khungChinh();
+    QWidget* cuaSo = khung.window();
+    LoiNhapXuatGia::TrongPhamVi tat;
+    LoiNhapXuatGia::chamKhiDongBo(QFileInfo(u.goc).canonicalFilePath().toStdString() + "/data/",
+                                  std::chrono::minutes(5));
+
+    dp.nhapMaTay(QStringLiteral("SPXDONG1"));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 1; }));
+    dp.nhapMaTay(QStringLiteral("SPXDONG2"));  // the first is saved behind the second
+    ASSERT_TRUE(choDen([&] { return u.camera->dangGhi() && dp.maHienTai() == QStringLiteral("SPXDONG2"); }));
+    ASSERT_TRUE(choDen([&] { return u.camera->giayDaGhi() >= 1; }));
+    khung.chonManHinh(KhungChinh::ManHinh::traCuu);  // refused while recording: the desk stays in view
+
+    EXPECT_FALSE(cuaSo->close());
+    ASSERT_TRUE(choDen([&] { return !u.camera->dangGhi(); }));
+    EXPECT_TRUE(cuaSo->isVisible());
+    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangLuuDeDong.arg(2));
+    auto* dongGoi = qobject_cast<ManHinhDongGoi*>(khung.noiDungChiTiet());
+    ASSERT_NE(dongGoi, nullptr);
+    EXPECT_EQ(dongGoi->chuThongBao(), BoDieuPhoi::kDangLuuDeDong.arg(2));
+    // The order panel no longer invites a label.
+    EXPECT_NE(dongGoi->bangDon()->findChild<QWidget*>(QStringLiteral("dangDong")), nullptr);
+    EXPECT_EQ(dongGoi->bangDon()->findChild<QWidget*>(QStringLiteral("goiYBatDau")), nullptr);
+
+    // A scanner types the next label into the desk's field.
+    QTest::keyClicks(dongGoi->oNhapMa(), QStringLiteral("SPXDONG3"));
+    QTest::keyClick(dongGoi->oNhapMa(), Qt::Key_Return);
+    ASSERT_TRUE(choDen([&] { return dp.thongBao() != BoDieuPhoi::kDangLuuDeDong.arg(2); }));
+    EXPECT_EQ(dp.thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(QStringLiteral("SPXDONG3")));
+    EXPECT_TRUE(dp.thongBaoLaLoi());
+    choDen([] { return false; }, 500);
+    EXPECT_FALSE(u.camera->dangGhi());
+    EXPECT_TRUE(cuaSo->isVisible());
+
+    LoiNhapXuatGia::thaDongBo();
+    ASSERT_TRUE(choDen([&] { return !cuaSo->isVisible(); }, 60000)) << dp.thongBao().value_or(QString()).toStdString();
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXDONG1")).size(), 1);
+    EXPECT_EQ(u.tepCuaMa(QStringLiteral("SPXDONG2")).size(), 1);
+    EXPECT_TRUE(u.tepCuaMa(QStringLiteral("SPXDONG3")).isEmpty());
+    QDirIterator it(u.goc + QStringLiteral("/videos"), {QStringLiteral("*SPXDONG3*")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << "no recording was started for the label shown while closing";
 }

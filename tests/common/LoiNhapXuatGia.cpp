@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Loai { dongTep, dongBoThuMuc, dongBoDuLieu, chamDongBo, sauDongTep, soLoai };
+enum Loai { dongTep, dongBoThuMuc, dongBoDuLieu, chamDongBo, sauDongTep, hetCho, soLoai };
 
 // One flag per kind, so that a call of a kind not armed passes straight through: no stat, no lock.
 std::atomic<bool> coBat[soLoai] = {};
@@ -101,7 +101,8 @@ void choCham() {
 __attribute__((constructor)) void batTheoMoiTruong() {
     const std::pair<const char*, Loai> cac[] = {{"KORVANE_LOI_DONG_TEP", dongTep},
                                                 {"KORVANE_LOI_DONG_BO_THU_MUC", dongBoThuMuc},
-                                                {"KORVANE_LOI_DONG_BO_DU_LIEU", dongBoDuLieu}};
+                                                {"KORVANE_LOI_DONG_BO_DU_LIEU", dongBoDuLieu},
+                                                {"KORVANE_HET_CHO", hetCho}};
     for (const auto& [ten, loai] : cac) {
         const char* v = std::getenv(ten);
         if (v && *v) bat(loai, v);
@@ -126,6 +127,10 @@ void LoiNhapXuatGia::loiKhiDongBoThuMuc(const std::string& doanDuongDan) {
 
 void LoiNhapXuatGia::loiKhiDongBoDuLieu(const std::string& doanDuongDan) {
     bat(dongBoDuLieu, doanDuongDan);
+}
+
+void LoiNhapXuatGia::hetChoKhiGhi(const std::string& doanDuongDan) {
+    bat(hetCho, doanDuongDan);
 }
 
 void LoiNhapXuatGia::chamKhiDongBo(const std::string& doanDuongDan, std::chrono::milliseconds cham) {
@@ -230,4 +235,24 @@ extern "C" int fdatasync(int fd) {
         return -1;
     }
     return that(fd);
+}
+
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    static const auto that = hamThat<ssize_t (*)(int, const void*, size_t)>("write");
+    if (n > 0 && trung(fd, hetCho)) {
+        ++soLoi;
+        errno = ENOSPC;
+        return -1;
+    }
+    return that(fd, buf, n);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t viTri) {
+    static const auto that = hamThat<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (n > 0 && trung(fd, hetCho)) {
+        ++soLoi;
+        errno = ENOSPC;
+        return -1;
+    }
+    return that(fd, buf, n, viTri);
 }

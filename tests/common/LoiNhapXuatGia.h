@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// Disk faults and slow syncs played on the C library's close(), fsync() and fdatasync(): they stand in for the real
-// functions, and with nothing armed every call passes straight through. Only files whose path contains
+// Disk faults and slow syncs played on the C library's close(), fsync(), fdatasync(), write() and pwrite(): they stand
+// in for the real functions, and with nothing armed every call passes straight through. Only files whose path contains
 // the armed text are hit, so Qt and the test's own files go unharmed.
 // A test program links this file and arms faults by call; the shipped program, which links nothing of
 // the tests, gets the same file as a preloaded library (LD_PRELOAD) armed by the environment variables
@@ -21,6 +21,9 @@ public:
     // fdatasync() of a matching file reports EIO without syncing, as a disk that loses writes does.
     // Environment: KORVANE_LOI_DONG_BO_DU_LIEU.
     static void loiKhiDongBoDuLieu(const std::string& doanDuongDan);
+    // write() and pwrite() of a matching regular file report ENOSPC and write nothing, as on a full disk; disarmed, the
+    // space is back. Environment: KORVANE_HET_CHO.
+    static void hetChoKhiGhi(const std::string& doanDuongDan);
     // fsync() and fdatasync() of a matching file or folder first wait that long, as on a busy USB drive or an SD
     // card, then do what they would have done (fail when armed to fail). thaDongBo and tatHet end the waits.
     // Environment: KORVANE_CHAM_DONG_BO, seconds and the text joined by a colon ("0.5:/videos/").

@@ -152,7 +152,10 @@ TEST(BoDieuPhoiDauCuoi, NhanGioLenQuayVaLuuBanGhiCoVanTay) {
     std::vector<std::string> suKien;
     for (const auto& j : dong) suKien.push_back(j["event"]);
     EXPECT_EQ(suKien, (std::vector<std::string>{"rec_start", "rec_finish"}));
-    EXPECT_EQ(dong[0]["detail"], (nlohmann::json{{"code", kMa.toStdString()}, {"orderId", "9001"}, {"kind", "pack"}}));
+    EXPECT_EQ(
+        dong[0]["detail"],
+        (nlohmann::json{
+            {"code", kMa.toStdString()}, {"orderId", "9001"}, {"kind", "pack"}, {"file", bg.filePath.toStdString()}}));
     EXPECT_EQ(dong[1]["detail"]["sha256"], sha256Doc(bg.filePath).toStdString());
     EXPECT_EQ(dong[1]["detail"]["bytes"], std::to_string(QFileInfo(bg.filePath).size()));
 }

@@ -212,7 +212,9 @@ TEST_F(BoDieuPhoiTest, NhanGiuTrongKhungMuoiGiayBatDauMotLanRoiDungVaLuu) {
 
     const auto batDau = nhatKy("rec_start");
     ASSERT_EQ(batDau.size(), 1u);
-    EXPECT_EQ(batDau[0]["detail"], (nlohmann::json{{"code", "VD123456"}, {"orderId", "1001"}, {"kind", "pack"}}));
+    EXPECT_EQ(batDau[0]["detail"],
+              (nlohmann::json{
+                  {"code", "VD123456"}, {"orderId", "1001"}, {"kind", "pack"}, {"file", bg.filePath.toStdString()}}));
     const auto xong = nhatKy("rec_finish");
     ASSERT_EQ(xong.size(), 1u);
     EXPECT_EQ(xong[0]["detail"], (nlohmann::json{{"code", "VD123456"},
@@ -782,6 +784,49 @@ TEST_F(BoDieuPhoiTest, ThuMucDuLieuKhongGhiDuocThiKhongQuay) {
     EXPECT_TRUE(camera.cacLanChuanBi.empty());
 }
 
+// Closing with a recording running: it is stopped and saved, labels meanwhile are answered with the error cue and
+// start nothing, and the close is told whether every video was saved. One that was not keeps the window up with its
+// error, and the desk takes labels again.
+TEST_F(BoDieuPhoiTest, DongSauKhiLuuTraLoiMaQuetVaBaoVideoKhongLuuDuoc) {
+    for (const bool luuDuoc : {true, false}) {
+        SCOPED_TRACE(luuDuoc ? "saved" : "not saved");
+        camera.tuHoanTatVoiTep({}, 0);
+        tieng.cacTieng.clear();
+        go(QStringLiteral("VD-DONG"));
+        ASSERT_EQ(dp->trangThai(), BoDieuPhoi::TrangThai::dangQuay);
+        std::optional<bool> daLuuHet;
+        dp->dongSauKhiLuu([&](bool ok) { daLuuHet = ok; });
+        xuLySuKien();
+        EXPECT_EQ(dp->soVideoChoDong(), 1);
+        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangLuuDeDong.arg(1));
+        go(QStringLiteral("VD-KHAC"));
+        dp->quayKhongMa();
+        EXPECT_EQ(thongBao(), BoDieuPhoi::kDangDongKhongQuay.arg(QStringLiteral("—")));
+        EXPECT_EQ(soTieng(LoaiTieng::coLoi), 2);
+        EXPECT_EQ(camera.cacLanChuanBi.back().ma, QStringLiteral("VD-DONG"));
+        ASSERT_FALSE(daLuuHet.has_value());
+
+        if (luuDuoc)
+            camera.hoanTatVoiTep(videoMau(), 3);
+        else
+            camera.hoanTatKhongFile(QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy."));
+        xuLySuKien();
+        ASSERT_EQ(daLuuHet, luuDuoc);
+        EXPECT_EQ(dp->soVideoChoDong(), std::nullopt);
+        if (!luuDuoc) {
+            EXPECT_EQ(thongBao(), QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy."));
+            EXPECT_TRUE(dp->thongBaoLaLoi());
+        }
+        // Not closing any more: the next label is filmed.
+        const auto soLan = camera.cacLanChuanBi.size();
+        go(luuDuoc ? QStringLiteral("VD-SAU-1") : QStringLiteral("VD-SAU-2"));
+        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1) << thongBao().toStdString();
+        camera.tuHoanTatVoiTep(videoMau(), 3);
+        dp->ketThucQuay();
+        xuLySuKien();
+    }
+}
+
 // ---- watchdog ----
 
 TEST_F(BoDieuPhoiTest, CanhGacDungKhiVuotThoiLuongToiDaGapBaChoHangHoan) {
@@ -865,7 +910,7 @@ TEST_F(BoDieuPhoiTest, DungKhongCoFileBaoLoiCuaCamera) {
         // A failed stop does not arm the re-scan guard: the same label may start again at once.
         const auto soLan = camera.cacLanChuanBi.size();
         go("VD-LOI");
-        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1);
+        EXPECT_EQ(camera.cacLanChuanBi.size(), soLan + 1) << thongBao().toStdString();
         dp->ketThucQuay();
         camera.hoanTatKhongFile(std::nullopt);
         xuLySuKien();
@@ -1007,7 +1052,7 @@ TEST_F(BoDieuPhoiTest, MatDongBatDauQuayThiVideoVanDuocNhanLaiMotLan) {
         lai.napTatCa(8);
         lai.nhatKy().napVanTayCuoi();
         lai.nhatKy().ghi(QStringLiteral("app_start"));
-        const auto kq = NhanVideoDoDang::chay(lai, dongHo, QStringLiteral("Shop"));
+        const auto kq = NhanVideoDoDang::chay(lai, dongHo);
         EXPECT_EQ(kq.soKhongDong, lan == 0 ? 1 : 0) << lan;
         EXPECT_EQ(kq.soGiu + kq.soHong + kq.soLoi, 0) << lan;
         ASSERT_EQ(lai.videoTheoId().size(), 1) << lan;
@@ -1027,7 +1072,9 @@ TEST_F(BoDieuPhoiTest, DongBoThuMucLoiBaoKhongLuuVaKhongDeLaiDong) {
     go("VD-THUMUC");
     EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 1);
     LoiNhapXuatGia::tatHet();
-    EXPECT_TRUE(thongBao().startsWith(QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu: ")))
+    // The disk's fault in the desk's words.
+    EXPECT_TRUE(thongBao().startsWith(
+        QStringLiteral("Quay xong nhưng KHÔNG ghi được bản ghi vào kho dữ liệu. Lỗi ổ đĩa: ổ đĩa báo lỗi đọc ghi")))
         << thongBao().toStdString();
     EXPECT_TRUE(kho->videoTheoId().isEmpty());
     EXPECT_TRUE(nhatKy("rec_finish").empty());

@@ -307,12 +307,16 @@ TEST_F(GhiThat, AFullDiskIsReportedOnceAndAtTheStop) {
     }
     ASSERT_TRUE(choDen([&] { return !ph.cam->loiCamera().isNull(); }, 60000));
     camera_test::chayHangCho(30);
-    EXPECT_EQ(ph.cam->loiCamera(), QStringLiteral("Không ghi được file: No space left on device"));
+    // The disk's fault in the desk's words, never the system's English.
+    EXPECT_EQ(ph.cam->loiCamera(), QStringLiteral("Không ghi được file video. Lỗi ổ đĩa: ổ đĩa đã đầy. Giải phóng chỗ "
+                                                  "trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra ổ, rồi "
+                                                  "quay lại."));
     EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(ph.dung());
     EXPECT_EQ(ph.cam->loiCamera(),
-              QStringLiteral(
-                  "Không ghi được video: Không ghi được file: No space left on device. Đơn này CHƯA có bằng chứng."));
+              QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy. Giải phóng chỗ trống (xoá bớt video cũ hoặc "
+                             "chép ra ổ khác) hoặc kiểm tra ổ, rồi quay lại. Đơn này CHƯA có bằng "
+                             "chứng."));
 }
 
 // The disk filling up in the middle of a recording, made real with a file-size limit: the writes
@@ -352,12 +356,15 @@ TEST_F(GhiThat, ADiskThatFillsMidRecordingFailsTheRecording) {
         }
         ASSERT_TRUE(choDen([&] { return !ph.cam->loiCamera().isNull(); }, 60000));
         EXPECT_EQ(ph.cam->loiCamera(),
-                  QStringLiteral("Đang quay thì ghi file hỏng: File too large. Dừng lại và quay lại đơn này. Lỗi ổ "
-                                 "đĩa: file vượt giới hạn của ổ đĩa. Giải phóng chỗ trống (xoá bớt video cũ hoặc chép "
-                                 "ra ổ khác) hoặc kiểm tra ổ, rồi quay lại."));
+                  QStringLiteral("Đang quay thì không ghi được file video. Lỗi ổ đĩa: file vượt giới hạn của ổ đĩa. "
+                                 "Giải phóng chỗ trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra ổ, rồi "
+                                 "quay lại."));
         EXPECT_FALSE(ph.dung());
     }
-    EXPECT_EQ(ph.cam->loiCamera(), QStringLiteral("Không ghi được video: File too large. Đơn này CHƯA có bằng chứng."));
+    EXPECT_EQ(ph.cam->loiCamera(),
+              QStringLiteral("Lỗi ổ đĩa: file vượt giới hạn của ổ đĩa. Giải phóng chỗ trống (xoá "
+                             "bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra ổ, rồi quay lại. Đơn "
+                             "này CHƯA có bằng chứng."));
 }
 
 // A disk whose syncs hang, made with the fault library: the first video sync is held until the test lets it go.

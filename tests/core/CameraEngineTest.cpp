@@ -321,15 +321,14 @@ TEST_F(CameraEngineTest, The31stRefusalIsReportedOnceAndFailsTheRecording) {
     dk->tuChoiTiep = 5;
     gui(5);
     camera_test::chayHangCho(30);
-    const QString loi = QStringLiteral(
-        "Đang quay thì ghi file hỏng: bộ ghi từ chối khung hình liên tục (ổ đầy hoặc ổ đã bị rút?). Dừng lại và "
-        "quay lại đơn này. Lỗi ổ đĩa: ổ đĩa đầy hoặc đã bị rút ra. Giải phóng chỗ trống (xoá bớt video cũ hoặc chép "
-        "ra ổ khác) hoặc kiểm tra ổ, rồi quay lại.");
-    EXPECT_EQ(cam->loiCamera(), loi);
+    const QString oDia = QStringLiteral(
+        "Lỗi ổ đĩa: ổ đĩa đầy hoặc đã bị rút ra. Giải phóng chỗ trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc "
+        "kiểm tra ổ, rồi quay lại.");
+    EXPECT_EQ(cam->loiCamera(), QStringLiteral("Đang quay thì không ghi được file video. ") + oDia);
     EXPECT_FALSE(dung());
-    EXPECT_EQ(cam->loiCamera(), QStringLiteral("File video KHÔNG hoàn tất: bộ ghi từ chối khung hình liên tục (ổ đầy "
-                                               "hoặc ổ đã bị rút?). File dở dang nằm ở /tmp/video-gia.mp4. Đơn này "
-                                               "CHƯA có bằng chứng — quay lại."));
+    EXPECT_EQ(cam->loiCamera(), QStringLiteral("File video KHÔNG hoàn tất: ") + oDia +
+                                    QStringLiteral(" File dở dang nằm ở /tmp/video-gia.mp4. Đơn này CHƯA có bằng chứng "
+                                                   "— quay lại."));
 }
 
 TEST_F(CameraEngineTest, AFrameOfAnotherSizeIsRefusedNotEncoded) {
@@ -339,7 +338,7 @@ TEST_F(CameraEngineTest, AFrameOfAnotherSizeIsRefusedNotEncoded) {
     gui(31, 1280, 720);
     camera_test::chayHangCho(30);
     EXPECT_EQ(dk->ptsDaNhan.size(), 2);
-    EXPECT_TRUE(cam->loiCamera().startsWith(QStringLiteral("Đang quay thì ghi file hỏng")));
+    EXPECT_TRUE(cam->loiCamera().startsWith(QStringLiteral("Đang quay thì không ghi được file video.")));
 }
 
 TEST_F(CameraEngineTest, StopOutcomesAndTheirTexts) {
@@ -369,12 +368,18 @@ TEST_F(CameraEngineTest, StopOutcomesAndTheirTexts) {
          QStringLiteral("Không ghi được file: lý do không rõ"),
          QStringLiteral("Không ghi được video: Không ghi được file: lý do không rõ. Đơn này CHƯA có bằng chứng.")},
         {"failed mid-way", [](auto&) {}, -1,
-         QStringLiteral("Đang quay thì ghi file hỏng: No space left on device. Dừng lại và quay lại đơn này. Lỗi ổ "
-                        "đĩa: ổ đĩa đã đầy. Giải phóng chỗ trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra "
-                        "ổ, rồi quay lại."),
-         QStringLiteral("Không ghi được video: No space left on device. Đơn này CHƯA có bằng chứng.")},
+         QStringLiteral("Đang quay thì không ghi được file video. Lỗi ổ đĩa: ổ đĩa đã đầy. Giải phóng chỗ trống (xoá "
+                        "bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra ổ, rồi quay lại."),
+         QStringLiteral("Lỗi ổ đĩa: ổ đĩa đã đầy. Giải phóng chỗ trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc "
+                        "kiểm tra ổ, rồi quay lại. Đơn này CHƯA có bằng chứng.")},
         {"finish failed", [](auto& d) { d.hongKhiKetThuc = QStringLiteral("Input/output error"); }, 3, QString(),
-         QStringLiteral("File video KHÔNG hoàn tất: Input/output error. File dở dang nằm ở ") + tep +
+         QStringLiteral("File video KHÔNG hoàn tất: Lỗi ổ đĩa: ổ đĩa báo lỗi đọc ghi (ổ hỏng hoặc đã bị rút ra). Giải "
+                        "phóng chỗ trống (xoá bớt video cũ hoặc chép ra ổ khác) hoặc kiểm tra ổ, rồi quay lại. File dở "
+                        "dang nằm ở ") +
+             tep + QStringLiteral(". Đơn này CHƯA có bằng chứng — quay lại.")},
+        {"finish failed, not the disk", [](auto& d) { d.hongKhiKetThuc = QStringLiteral("Invalid data found"); }, 3,
+         QString(),
+         QStringLiteral("File video KHÔNG hoàn tất: Invalid data found. File dở dang nằm ở ") + tep +
              QStringLiteral(". Đơn này CHƯA có bằng chứng — quay lại.")},
     };
     mo(std::nullopt);

@@ -28,15 +28,15 @@ TEST(DongBoHong, AFailedKeyframeSyncFailsTheRecording) {
         ASSERT_TRUE(c.moCamera());
         dp.nhapMaTay(QStringLiteral("SPXEIO"));
         ASSERT_TRUE(c.choDangGhi(true));
-        cum_thu::chay(2500);
-        std::optional<std::optional<BanGhiVideo>> kq;
-        dp.ketThucQuay([&](std::optional<BanGhiVideo> bg) { kq = bg; });
-        ASSERT_TRUE(choDen([&] { return kq.has_value(); }));
+        // The first keyframe's sync fails and the recording ends there, without a stop being asked for.
+        ASSERT_TRUE(c.choNghi());
         EXPECT_GE(LoiNhapXuatGia::soLanDaLoi(), 1) << "the fault was met";
-        EXPECT_FALSE(kq->has_value());
-        // Reported as the stop reports any write failure: the system's error text, the order still without proof.
+        EXPECT_FALSE(dp.banGhiVuaLuu().has_value());
+        // The disk's fault in the desk's words, with the code left without proof.
         const QString canhBao = dp.canhBao().value_or(QString());
-        EXPECT_TRUE(canhBao.startsWith(QStringLiteral("Không ghi được video: Input/output error")))
+        EXPECT_TRUE(
+            canhBao.startsWith(QStringLiteral("Mã SPXEIO CHƯA có bằng chứng: Đang quay thì không ghi được file "
+                                              "video. Lỗi ổ đĩa: ổ đĩa báo lỗi đọc ghi")))
             << canhBao.toStdString();
         EXPECT_EQ(dp.thongBao(), dp.canhBao());
         EXPECT_TRUE(c.kho->videoTheoId().isEmpty());

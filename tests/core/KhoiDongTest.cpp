@@ -279,7 +279,9 @@ TEST(KhoiDong, VideoQuayDoDuocDatTenTheoDongHoDuocGiao) {
         ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
     }
     DongHoGia dongHo;
-    dongHo.datGioThuc(std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234'567'890'123)));
+    const auto luc = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()) +
+                     std::chrono::milliseconds(4321);
+    dongHo.datGioThuc(luc);
     KhoiDong::DichVu dv;
     dv.dongHo = &dongHo;
     c.chayVoi(dv);
@@ -287,7 +289,9 @@ TEST(KhoiDong, VideoQuayDoDuocDatTenTheoDongHoDuocGiao) {
     for (const BanGhiVideo& v : c.trangThai.kho()->videoTheoId())
         if (v.code == QStringLiteral("QUAYDO")) ids << v.id;
     ASSERT_EQ(ids.size(), 1);
-    EXPECT_TRUE(ids[0].startsWith("r_1234567890123_")) << ids[0].toStdString();
+    EXPECT_TRUE(ids[0].startsWith(QStringLiteral("r_%1_").arg(
+        std::chrono::duration_cast<std::chrono::milliseconds>(luc.time_since_epoch()).count())))
+        << ids[0].toStdString();
 }
 
 TEST(KhoiDong, SaoLuuGanVaoSauKhiLuuVaKhongGiuSaoLuu) {

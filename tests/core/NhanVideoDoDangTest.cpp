@@ -96,8 +96,7 @@ TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     const QString luc = QString::fromUtf8(nhatKy()).section("\"ts\":\"", -1).section('"', 0, 0);
     khoiDongLai();
     QList<BanGhiVideo> daBao;
-    const auto kq =
-        NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử", [&](const BanGhiVideo& v) { daBao << v; });
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), [&](const BanGhiVideo& v) { daBao << v; });
     EXPECT_EQ(kq.soGiu, 1);
     EXPECT_EQ(kq.soHong, 0);
     EXPECT_EQ(kq.soLoi, 0);
@@ -123,15 +122,21 @@ TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     EXPECT_EQ(v.durationSec, 3);
     EXPECT_EQ(QDateTime::fromString(v.startedAt, Qt::ISODate).secsTo(QDateTime::fromString(v.endedAt, Qt::ISODate)), 3);
     EXPECT_EQ(v.resolution, "320x240");
-    EXPECT_EQ(v.cameraLabel, QString());
-    EXPECT_EQ(v.shopName, "Shop Thử");
+    // Not known of a recording never saved: nothing pretends it was filmed with this camera or under this name.
+    EXPECT_EQ(v.cameraLabel, std::nullopt);
+    EXPECT_EQ(v.shopName, std::nullopt);
     EXPECT_EQ(v.keepForever, false);
     EXPECT_EQ(v.deleted, false);
     EXPECT_EQ(v.invalid, false);
+    // Marked as found now, with its fingerprint taken now, and so is its journal line.
+    ASSERT_TRUE(v.foundAt);
+    EXPECT_LE(std::abs(QDateTime::fromString(*v.foundAt, Qt::ISODate).secsTo(QDateTime::currentDateTimeUtc())), 60);
+    EXPECT_EQ(v.foundFrom, "rec_start");
     ASSERT_EQ(daBao.size(), 1);
     EXPECT_EQ(daBao[0].id, v.id);
     EXPECT_TRUE(nhatKy().contains(
-        QStringLiteral(R"("detail":{"bytes":"%1","code":"SPXVN7001","kind":"pack","sha256":"%2"},"event":"rec_finish")")
+        QStringLiteral(
+            R"("detail":{"bytes":"%1","code":"SPXVN7001","foundFrom":"rec_start","kind":"pack","sha256":"%2"},"event":"rec_finish")")
             .arg(v.bytes)
             .arg(v.sha256)
             .toUtf8()))
@@ -143,7 +148,7 @@ TEST_F(VideoDoDang, AnInterruptedPackingVideoBecomesItsRecordOnce) {
     khoiDongLai();
     ASSERT_EQ(banGhiCua("SPXVN7001").size(), 1);
     const QByteArray truoc = nhatKy();
-    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
+    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong());
     EXPECT_EQ(lai.soGiu + lai.soHong + lai.soLoi, 0);
     EXPECT_EQ(nhatKy(), truoc);
     EXPECT_EQ(NhanVideoDoDang::thongBao(lai), std::nullopt);
@@ -155,7 +160,7 @@ TEST_F(VideoDoDang, AnInterruptedReturnsVideoKeepsItsKind) {
     const QString duongDan = batDau("HOANLAI01", "", true);
     EXPECT_TRUE(QFileInfo(duongDan).fileName().startsWith("HOAN__HOANLAI01__"));
     khoiDongLai();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 1);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong()).soGiu, 1);
     const auto ds = banGhiCua("HOANLAI01");
     ASSERT_EQ(ds.size(), 1);
     EXPECT_EQ(ds[0].kind, "return");
@@ -172,15 +177,20 @@ TEST_F(VideoDoDang, TheRecordsTakenInAreNamedByTheClockGiven) {
     ASSERT_TRUE(taoVideo(theoTen, 2));
     khoiDongLai();
     DongHoGia dongHo;
-    const auto luc = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'234'567'890'123));
+    const auto luc = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()) +
+                     std::chrono::milliseconds(4321);
     dongHo.datGioThuc(luc);
-    const auto kq = NhanVideoDoDang::chay(*kho, dongHo, "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, dongHo);
     EXPECT_EQ(kq.soGiu, 1);
     EXPECT_EQ(kq.soKhongDong, 1);
+    const QString tienTo = QStringLiteral("r_%1_").arg(
+        std::chrono::duration_cast<std::chrono::milliseconds>(luc.time_since_epoch()).count());
     for (const char* ma : {"THEONHATKY", "THEOTEN"}) {
         const auto ds = banGhiCua(ma);
         ASSERT_EQ(ds.size(), 1) << ma;
-        EXPECT_TRUE(ds[0].id.startsWith("r_1234567890123_")) << ds[0].id.toStdString();
+        EXPECT_TRUE(ds[0].id.startsWith(tienTo)) << ds[0].id.toStdString();
+        EXPECT_EQ(ds[0].foundAt, dinhDangISO().dinhDang(luc));
+        EXPECT_EQ(ds[0].foundFrom, QString(ma) == "THEOTEN" ? "fileName" : "rec_start");
     }
 }
 
@@ -190,7 +200,7 @@ TEST_F(VideoDoDang, AFileTooShortToPlayGetsRecHongAndStays) {
     const QString duongDan = batDau("SPXNGAN", "7001", false, 3, true);
     const qint64 co = QFileInfo(duongDan).size();
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
     EXPECT_EQ(kq.soGiu, 0);
     EXPECT_EQ(kq.soHong, 1);
     EXPECT_TRUE(banGhiCua("SPXNGAN").isEmpty());
@@ -205,7 +215,7 @@ TEST_F(VideoDoDang, AFileTooShortToPlayGetsRecHongAndStays) {
 
     khoiDongLai();
     const QByteArray truoc = nhatKy();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soHong, 0);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong()).soHong, 0);
     EXPECT_EQ(nhatKy(), truoc);
 }
 
@@ -254,7 +264,7 @@ TEST_F(VideoDoDang, OnlyFilesOfUnfinishedRecordingsAreTakenIn) {
     EXPECT_EQ(ma, (QStringList{"COBANGHI", "QUACU", "DUNGLOI"}));
 
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
     EXPECT_EQ(kq.soGiu, 1);
     // The file named long before QUACU's line is that line's no more than LANGOAI's is anyone's: both are
     // files no journal line explains.
@@ -287,7 +297,7 @@ TEST_F(VideoDoDang, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
     ASSERT_TRUE(QFile(hong).open(QIODevice::WriteOnly));
 
     khoiDongLai();
-    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
     EXPECT_EQ(kq.soGiu, 0);
     EXPECT_EQ(kq.soKhongDong, 2);
     EXPECT_EQ(kq.soHong, 1);
@@ -307,7 +317,7 @@ TEST_F(VideoDoDang, AFileWithoutItsStartLineIsTakenInOnceByItsName) {
               "trong thư mục videos.");
 
     khoiDongLai();
-    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử");
+    const auto lai = NhanVideoDoDang::chay(*kho, DongHo::heThong());
     EXPECT_EQ(lai.soKhongDong + lai.soGiu + lai.soHong + lai.soLoi, 0);
     EXPECT_EQ(kho->videoTheoId().size(), 2);
 }
@@ -319,13 +329,126 @@ TEST_F(VideoDoDang, TwoInterruptedRecordingsOfOneCodeEachGetTheirOwnFile) {
     khoiDongLai();
     const QString sau = batDau("LAPLAI", "", false, 3);
     khoiDongLai();
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 2);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong()).soGiu, 2);
     QMap<QString, qint64> giay;
     for (const BanGhiVideo& v : banGhiCua("LAPLAI")) giay[v.filePath] = v.durationSec;
     EXPECT_EQ(giay, (QMap<QString, qint64>{{dau, 2}, {sau, 3}}));
     khoiDongLai();
     EXPECT_TRUE(NhanVideoDoDang::timTrongNhatKy(kho->nhatKy()).isEmpty());
-    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong(), "Shop Thử").soGiu, 0);
+    EXPECT_EQ(NhanVideoDoDang::chay(*kho, DongHo::heThong()).soGiu, 0);
+}
+
+// The same label filmed again within a minute, after the first recording's journal lines were lost: the second
+// recording's start line explains its own file only, whether it names the file or, written by an earlier version,
+// leaves it to be found by code and time. The first file is taken in by its name.
+TEST_F(VideoDoDang, AStartLineExplainsOnlyItsOwnFile) {
+    for (const bool dongCoTep : {false, true}) {
+        SCOPED_TRACE(dongCoTep ? "start line names its file" : "start line without a file");
+        const QString ma = dongCoTep ? "LAICOTEP" : "LAIKHONGTEP";
+        const QString matDong = kho->duongDanVideoMoi(ma, QDateTime::currentDateTime().addSecs(-30), false);
+        ASSERT_TRUE(taoVideo(matDong, 2));
+        const QString sau = kho->duongDanVideoMoi(ma, QDateTime::currentDateTime(), false);
+        ASSERT_TRUE(taoVideo(sau, 3));
+        QMap<QString, QString> ct{{"code", ma}, {"orderId", ""}, {"kind", "pack"}};
+        if (dongCoTep) ct.insert("file", sau);
+        kho->nhatKy().ghi("rec_start", ct);
+        BanGhiVideo v;
+        v.id = "r_1_" + ma;
+        v.code = ma;
+        v.filePath = sau;
+        v.fileName = QFileInfo(sau).fileName();
+        kho->ghiBanGhiVideo(v);
+        kho->nhatKy().ghi("rec_finish", {{"code", ma}, {"sha256", "x"}, {"bytes", "1"}, {"kind", "pack"}});
+
+        khoiDongLai();
+        const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
+        EXPECT_EQ(kq.soKhongDong, 1);
+        EXPECT_EQ(kq.soGiu, 0);
+        QStringList tep;
+        for (const BanGhiVideo& b : banGhiCua(ma)) tep << b.filePath;
+        tep.sort();
+        EXPECT_EQ(tep, (QStringList{matDong, sau}));
+    }
+}
+
+// An unfinished recording whose start line names its file gets that file, even one named long before the line (a
+// slow disk) and even with a later file of the same code in the folder.
+TEST_F(VideoDoDang, AStartLineThatNamesItsFileGetsThatFile) {
+    const QString cua = kho->duongDanVideoMoi("CUAMINH", QDateTime::currentDateTime().addSecs(-200), false);
+    ASSERT_TRUE(taoVideo(cua, 2));
+    kho->nhatKy().ghi("rec_start", {{"code", "CUAMINH"}, {"orderId", ""}, {"kind", "pack"}, {"file", cua}});
+    const QString khac = kho->duongDanVideoMoi("CUAMINH", QDateTime::currentDateTime(), false);
+    ASSERT_TRUE(taoVideo(khac, 3));
+    khoiDongLai();
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
+    EXPECT_EQ(kq.soGiu, 1);
+    EXPECT_EQ(kq.soKhongDong, 1);
+    for (const BanGhiVideo& b : banGhiCua("CUAMINH"))
+        EXPECT_EQ(b.foundFrom, b.filePath == cua ? "rec_start" : "fileName") << b.filePath.toStdString();
+}
+
+// Only names the program's own naming gives back are taken in: files named otherwise stay where they are, unjudged.
+TEST_F(VideoDoDang, OnlyNamesTheProgramGivesAreTakenIn) {
+    const QDateTime gio = QDateTime::currentDateTime().addSecs(-20);
+    const QString thuMuc = kho->thuMucVideo() + "/" + gio.toString("yyyy/MM/dd");
+    const QString tg = gio.toString("yyyy-MM-dd_HH-mm-ss");
+    const QDateTime xa = QDateTime::currentDateTime().addYears(30);
+    QDir().mkpath(thuMuc);
+    QDir().mkpath(kho->thuMucVideo() + "/" + xa.toString("yyyy/MM/dd"));
+    const struct {
+        QString duongDan;
+        bool nhan;
+    } cac[] = {
+        {thuMuc + "/HOPLE__" + tg + ".mp4", true},
+        {thuMuc + "/HOPLE__" + tg + "-2.mp4", true},
+        {thuMuc + "/HOPLE__" + tg + "- 2.mp4", false},
+        {thuMuc + "/HOPLE__" + tg + "-02.mp4", false},
+        {thuMuc + "/HOPLE__" + tg + "-1.mp4", false},
+        {thuMuc + "/DIEU\x01KHIEN__" + tg + ".mp4", false},
+        {thuMuc + "/ KHOANG__" + tg + ".mp4", false},
+        {thuMuc + "/" + QString(81, 'D') + "__" + tg + ".mp4", false},
+        {thuMuc + "/KHONG-MA__" + tg + ".mp4", false},
+        {thuMuc + "/HOAN__KHONG-MA__" + tg + ".mp4", false},
+        {thuMuc + "/HOPLE__" + tg + ".MP4", false},
+        {kho->thuMucVideo() + "/" + xa.toString("yyyy/MM/dd") + "/TUONGLAI__" + xa.toString("yyyy-MM-dd_HH-mm-ss") +
+             ".mp4",
+         false},
+    };
+    for (const auto& c : cac) ASSERT_TRUE(taoVideo(c.duongDan, 1)) << c.duongDan.toStdString();
+    khoiDongLai();
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
+    EXPECT_EQ(kq.soKhongDong, 2);
+    EXPECT_EQ(kq.soHong + kq.soLoi + kq.soGiu, 0);
+    QStringList daNhan;
+    for (const BanGhiVideo& b : kho->videoTheoId()) daNhan << b.filePath;
+    daNhan.sort();
+    QStringList mong;
+    for (const auto& c : cac)
+        if (c.nhan) mong << c.duongDan;
+    mong.sort();
+    EXPECT_EQ(daNhan, mong);
+    for (const auto& c : cac) EXPECT_TRUE(QFileInfo::exists(c.duongDan));
+}
+
+// A recording left unfinished in a run that then closed the program normally (the next start's "app_start" says so)
+// was not cut short by a stop of the program: its save failed, and it is kept under words that say that. The run it
+// was filmed in decides, at whichever later start it is taken in.
+TEST_F(VideoDoDang, AFailedSaveBeforeANormalCloseIsNotCalledCutShort) {
+    batDau("LUUHONG", "", false, 2);
+    kho->nhatKy().ghi("app_start", {{"don", "0"}, {"video", "0"}, {"lanTruoc", "dong"}});
+    batDau("DUNGNGANG", "", false, 2);
+    khoiDongLai();
+    for (const auto& dd : NhanVideoDoDang::timTrongNhatKy(kho->nhatKy()))
+        EXPECT_EQ(dd.luuHong, dd.ma == "LUUHONG") << dd.ma.toStdString();
+    const auto kq = NhanVideoDoDang::chay(*kho, DongHo::heThong());
+    EXPECT_EQ(kq.soLuuHong, 1);
+    EXPECT_EQ(kq.soGiu, 1);
+    EXPECT_EQ(
+        NhanVideoDoDang::thongBao(kq),
+        "Đã giữ lại 1 video quay dở lúc phần mềm bị dừng ngang — tra theo mã như video thường. Đã giữ lại 1 video "
+        "mà lần chạy trước không lưu được bản ghi (ổ đĩa đầy hoặc lỗi ghi) — tra theo mã như video thường.");
+    ASSERT_EQ(banGhiCua("LUUHONG").size(), 1);
+    EXPECT_EQ(banGhiCua("LUUHONG")[0].foundFrom, "rec_start");
 }
 
 // The next parcel's recording starts as soon as the camera lets go of the last one, whose record and

@@ -179,7 +179,7 @@ struct ViecNenThu {
     bool xong = false;
     explicit ViecNenThu(KhoDuLieu& kho, int soNgayGiu) : nen(kho) {
         QObject::connect(&nen, &ViecNenKhoiDong::xong, [this] { xong = true; });
-        nen.batDau({QStringLiteral("Shop Thử"), nullptr, {}, soNgayGiu, true});
+        nen.batDau({nullptr, {}, soNgayGiu, true});
     }
 };
 

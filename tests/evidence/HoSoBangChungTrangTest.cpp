@@ -311,3 +311,33 @@ TEST(TrangHoSo, ThuTuPhanVaChuCoDinh) {
     EXPECT_TRUE(h.contains(QStringLiteral("font-family: -apple-system, \"Helvetica Neue\", Arial, sans-serif;")));
     EXPECT_TRUE(h.contains(QStringLiteral("font-family: ui-monospace, \"SF Mono\", Menlo, monospace;")));
 }
+
+// A record start-up made for a file it found: the page says when and from what, labels its fingerprint as taken
+// then, and never claims it was recorded when filming stopped.
+TEST(TrangHoSo, BanGhiTimThayLucKhoiDong) {
+    for (const bool theoTen : {false, true}) {
+        BanGhiVideo bg = banGhiMau();
+        bg.foundAt = QStringLiteral("2024-05-03T01:30:00Z");
+        bg.foundFrom = theoTen ? QStringLiteral("fileName") : QStringLiteral("rec_start");
+        for (const bool trung : {true, false}) {
+            const QString h = trang(bg, {}, {}, trung);
+            EXPECT_EQ(
+                o(h, QStringLiteral("Bản ghi")),
+                QStringLiteral("Lập lúc khởi động 03/05/2024 08:30 cho file video tìm thấy chưa có bản ghi (") +
+                    (theoTen ? QStringLiteral("mã và giờ quay lấy theo tên file, nhật ký không có dòng bắt đầu quay).")
+                             : QStringLiteral("mã và giờ quay lấy theo dòng bắt đầu quay trong nhật ký).")));
+            EXPECT_EQ(o(h, QStringLiteral("SHA-256 lúc tìm thấy file")), QString(64, u'a'));
+            for (const char* khongDung : {"lúc quay</", "lúc quay&rdquo;", "vào kho dữ liệu ngay lúc quay xong",
+                                          "đã ghi nhận lúc quay.", "khi đóng file"})
+                EXPECT_FALSE(h.contains(QString::fromUtf8(khongDung))) << khongDung;
+            EXPECT_TRUE(h.contains(trung ? QStringLiteral("<p class=\"ok\">\nHai dấu vân tay TRÙNG NHAU — file video "
+                                                          "hiện tại đúng là file phần mềm đã tìm thấy và ghi nhận vào "
+                                                          "kho dữ liệu lúc khởi động 03/05/2024 08:30.</p>")
+                                         : QStringLiteral("đã ghi nhận lúc tìm thấy file.</p>")));
+            EXPECT_TRUE(h.contains(QStringLiteral("với <b>SHA-256 lúc tìm thấy file</b> ở trên")));
+            EXPECT_TRUE(h.contains(QStringLiteral("&ldquo;SHA-256 lúc tìm thấy file&rdquo; ở trên")));
+        }
+    }
+    // A record written when its recording stopped has no such row.
+    EXPECT_EQ(o(trang(banGhiMau()), QStringLiteral("Bản ghi")), QStringLiteral("<không có>"));
+}

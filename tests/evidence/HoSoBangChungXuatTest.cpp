@@ -203,6 +203,32 @@ TEST(XuatHoSo, LoiVaVanTayKhac) {
     }
 }
 
+// A data folder copied from another machine: the record names the old folder, the video lies at the same place in the
+// one in use, and the dossier is made from it. A place that leads out of the videos folder is not followed.
+TEST(XuatHoSo, ThuMucDuLieuDaChuyenCho) {
+    Kho k;
+    NguonGia nguon;
+    const QByteArray noiDung(1 << 20, 'm');
+    const QString viTri = "2024/05/01/SPX1__2024-05-01_09-00-00.mp4";
+    QDir().mkpath(k.goc + "/videos/2024/05/01");
+    {
+        QFile f(k.goc + "/videos/" + viTri);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noiDung);
+    }
+    BanGhiVideo bg = k.video("tam");
+    bg.filePath = "/media/may-cu/Korvane Zize/videos/" + viTri;
+    bg.sha256 = sha256CuaTep(k.goc + "/videos/" + viTri)->sha256;
+    bg.bytes = noiDung.size();
+    const auto kq = k.xuat(bg, nguon);
+    EXPECT_TRUE(kq.coVideo);
+    EXPECT_EQ(doc(kq.thuMuc + "/video.mp4"), noiDung);
+    EXPECT_TRUE(QString::fromUtf8(doc(kq.thuMuc + "/ho-so.html")).contains("<p class=\"ok\">"));
+
+    bg.filePath = "/media/may-cu/Korvane Zize/videos/2024/05/01/../../../../HoSo/x.mp4";
+    EXPECT_THROW(k.xuat(bg, nguon), HoSoBangChung::Loi);
+}
+
 TEST(XuatHoSo, XuatLaiHongKhongMatBanSaoCu) {
     Kho k;
     NguonGia nguon;

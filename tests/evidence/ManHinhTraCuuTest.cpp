@@ -316,7 +316,7 @@ TEST(TraCuu, KiemTraNguyenVen) {
     k.them(rong);
     BanGhiVideo mat = k.voiFile("mat", noiDung);
     QFile::remove(mat.filePath);
-    // A folder at the record's path exists but cannot be read as a file (a chmod would not stop root).
+    // A folder at the record's path is no video file.
     BanGhiVideo thuMuc = k.voiFile("thumuc", noiDung);
     QFile::remove(thuMuc.filePath);
     QDir().mkpath(thuMuc.filePath);
@@ -343,7 +343,7 @@ TEST(TraCuu, KiemTraNguyenVen) {
     const std::vector<Ca> cacCa = {
         {"khop", true, nguyenVen},        {"lat", false, khongKhop},
         {"hoa", false, khongKhop},        {"rong", false, khongKhop},
-        {"mat", false, khongConFile},     {"thumuc", false, QStringLiteral("Không đọc được file.")},
+        {"mat", false, khongConFile},     {"thumuc", false, khongConFile},
         {"duoitep", false, khongConFile},
     };
     for (const Ca& ca : cacCa) {
@@ -370,6 +370,44 @@ TEST(TraCuu, KiemTraNguyenVen) {
     EXPECT_EQ(k.kho->videoTheoId().value("lat").sha256, lat.sha256);
     QFile f(k.goc + "/data/app.log.jsonl");
     EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), nhatKyTruoc);
+}
+
+// A record start-up made for a file it found says so in the detail, and its check speaks of when it was found.
+TEST(TraCuu, BanGhiTimThayLucKhoiDong) {
+    KhoThu k;
+    BanGhiVideo bg = k.voiFile("timthay", QByteArray(1000, 't'));
+    bg.foundAt = "2024-05-03T01:30:00Z";
+    bg.foundFrom = "rec_start";
+    k.them(bg);
+    const BanGhiVideo quay = k.voiFile("quay", QByteArray(1000, 'q'));
+    auto man = k.manHinh();
+    man->resize(1200, 800);
+    man->show();
+    man->tim();
+
+    man->chonTheoId(QString("timthay"));
+    auto* nguon = man->chiTiet()->findChild<QWidget*>("nguonBanGhi");
+    ASSERT_NE(nguon, nullptr);
+    EXPECT_EQ(nguon->findChild<NhanMau*>("giaTri")->text(),
+              "Lập lúc khởi động 03/05/2024 08:30 cho file video tìm thấy chưa có bản ghi (mã và giờ quay lấy theo "
+              "dòng bắt đầu quay trong nhật ký).");
+    EXPECT_EQ(man->chiTiet()->findChild<NhanMau*>("dauVanTay")->text(), "DẤU VÂN TAY SHA-256 · LẤY LÚC TÌM THẤY FILE");
+    man->kiemTraNguyenVen();
+    ASSERT_TRUE(man->ketQuaKiemTra());
+    EXPECT_TRUE(man->ketQuaKiemTra()->ok);
+    EXPECT_EQ(man->ketQuaKiemTra()->chu,
+              "Nguyên vẹn — dấu vân tay khớp với lúc tìm thấy file (03/05/2024 08:30), "
+              "không phải lúc quay.");
+    QFile f(bg.filePath);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("x");
+    f.close();
+    man->kiemTraNguyenVen();
+    EXPECT_EQ(man->ketQuaKiemTra()->chu, "KHÔNG khớp: file đã bị thay đổi sau khi tìm thấy (03/05/2024 08:30).");
+
+    man->chonTheoId(quay.id);
+    EXPECT_EQ(man->chiTiet()->findChild<QWidget*>("nguonBanGhi"), nullptr);
+    EXPECT_EQ(man->chiTiet()->findChild<NhanMau*>("dauVanTay")->text(), "DẤU VÂN TAY SHA-256");
 }
 
 // Export from the screen: the button is disabled while it runs, the message counts the frames and the copy,

@@ -243,11 +243,15 @@ TEST(SaoLuu, ChayBuBaVideoMotThieu) {
     ghi(ngoai.filePath, "e");
     m.kho.datVideo(ngoai);
 
+    // Every video still kept is counted: the missing one and the one outside the data folder are named, not
+    // skipped.
     const QStringList tt = m.chayBu();
-    ASSERT_GE(tt.size(), 5);
+    ASSERT_GE(tt.size(), 6);
     EXPECT_EQ(tt.first(), "Đang kiểm tra…");
-    EXPECT_EQ(tt.mid(1, 3), QStringList({"Đã xử lý 1/3…", "Đã xử lý 2/3…", "Đã xử lý 3/3…"}));
-    EXPECT_EQ(m.saoLuu.trangThai(), "Xong 2/3. 1 file không chép được (ổ đã rút ra, hoặc hết chỗ).");
+    EXPECT_EQ(tt.mid(1, 4), QStringList({"Đã xử lý 1/4…", "Đã xử lý 2/4…", "Đã xử lý 3/4…", "Đã xử lý 4/4…"}));
+    EXPECT_EQ(m.saoLuu.trangThai(),
+              "Xong 2/4. 2 file không chép được: 1 file không còn trên ổ cứng; 1 file nằm ngoài thư mục dữ liệu "
+              "đang dùng.");
     EXPECT_FALSE(m.saoLuu.dangChay());
     EXPECT_EQ(doc(m.sao + "/videos/2024/05/01/a.mp4"), "aaaa");
     EXPECT_EQ(doc(m.sao + "/videos/2024/05/01/b.mp4"), "bbbbbb");
@@ -255,9 +259,10 @@ TEST(SaoLuu, ChayBuBaVideoMotThieu) {
     EXPECT_FALSE(QFileInfo::exists(m.tmp.filePath("SaoLuu/Kho2")));
     const QJsonObject sk = m.suKienCuoi();
     EXPECT_EQ(sk["event"].toString(), "backup") << QJsonDocument(sk).toJson().toStdString();
-    EXPECT_EQ(sk["detail"].toObject(), QJsonObject({{"tong", "3"}, {"loi", "1"}}));
+    EXPECT_EQ(sk["detail"].toObject(),
+              QJsonObject({{"tong", "4"}, {"loi", "2"}, {"loiKhongCoTep", "1"}, {"loiNgoaiThuMucDuLieu", "1"}}));
 
-    // A second run copies nothing new and reports every file as backed up.
+    // A second run copies nothing new; what stays without a copy is said again.
     QFile::remove(m.goc + "/videos/2024/05/01/thieu.mp4");
     m.kho.datVideo([&] {
         BanGhiVideo b = m.kho.videoTheoId().value("V3");
@@ -265,8 +270,43 @@ TEST(SaoLuu, ChayBuBaVideoMotThieu) {
         return b;
     }());
     m.chayBu();
-    EXPECT_EQ(m.saoLuu.trangThai(), "Xong — 2 video đã có bản sao.");
-    EXPECT_EQ(m.suKienCuoi()["detail"].toObject(), QJsonObject({{"tong", "2"}, {"loi", "0"}}));
+    EXPECT_EQ(m.saoLuu.trangThai(), "Xong 2/3. 1 file không chép được: 1 file nằm ngoài thư mục dữ liệu đang dùng.");
+    EXPECT_EQ(m.suKienCuoi()["detail"].toObject(),
+              QJsonObject({{"tong", "3"}, {"loi", "1"}, {"loiNgoaiThuMucDuLieu", "1"}}));
+}
+
+// A data folder copied from another machine: every record names the old folder, the videos lie at the same place in
+// the folder in use. Per save and in a catch-up they are copied from there, and a copy kept of the old folder on this
+// machine is never the one copied.
+TEST(SaoLuu, ThuMucDuLieuChepTuMayKhac) {
+    Moi m;
+    const QString cu = m.tmp.filePath("may-cu/Kho");
+    const auto tuMayCu = [&](const QString& tuongDoi, const QByteArray& noiDung) {
+        BanGhiVideo bg = m.video(tuongDoi, noiDung);
+        bg.filePath = cu + "/" + tuongDoi;
+        m.kho.datVideo(bg);
+        return bg;
+    };
+    const BanGhiVideo a = tuMayCu("videos/2024/05/01/a.mp4", "aaaa");
+    tuMayCu("videos/2024/05/02/b.mp4", "bbbbbb");
+    tuMayCu("videos/2024/05/03/mat.mp4", "x");
+    QFile::remove(m.goc + "/videos/2024/05/03/mat.mp4");
+
+    m.saoLuu.saoLuuMot(a);
+    m.saoLuu.choHetViec();
+    EXPECT_EQ(doc(m.sao + "/videos/2024/05/01/a.mp4"), "aaaa");
+
+    m.chayBu();
+    EXPECT_EQ(m.saoLuu.trangThai(), "Xong 2/3. 1 file không chép được: 1 file không còn trên ổ cứng.");
+    EXPECT_EQ(doc(m.sao + "/videos/2024/05/02/b.mp4"), "bbbbbb");
+    EXPECT_EQ(m.suKienCuoi()["detail"].toObject(), QJsonObject({{"tong", "3"}, {"loi", "1"}, {"loiKhongCoTep", "1"}}));
+
+    // The old folder still on this disk, with other bytes at that place: the mirror is of the folder in use.
+    QFile::remove(m.sao + "/videos/2024/05/02/b.mp4");
+    ghi(cu + "/videos/2024/05/02/b.mp4", "cu-cu-cu");
+    m.chayBu();
+    EXPECT_EQ(doc(m.sao + "/videos/2024/05/02/b.mp4"), "bbbbbb");
+    EXPECT_FALSE(QFileInfo::exists(m.sao + "/may-cu"));
 }
 
 // A copy renamed into place whose folder then fails to sync may not survive a power cut: it counts as failed and is
@@ -694,7 +734,7 @@ TEST(SaoLuu, LienKetTrongThuMucSaoLuuKhongDanVaoThuMucDuLieu) {
     }
 }
 
-// Several reasons in one run are named side by side, with the drive's hint kept for what is left.
+// Several reasons in one run are named side by side.
 TEST(SaoLuu, NhieuLyDoTrongMotLanChay) {
     Moi m;
     m.video("videos/2024/05/01/a.mp4", "aaaa");
@@ -708,9 +748,12 @@ TEST(SaoLuu, NhieuLyDoTrongMotLanChay) {
     m.chayBu();
     EXPECT_EQ(m.saoLuu.trangThai().toStdString(),
               "Xong 1/4. 3 file không chép được: 1 file vì một liên kết trong thư mục sao lưu dẫn vào thư mục dữ "
-              "liệu; 1 file vì chỗ của bản sao dẫn về chính tệp gốc; 1 file (ổ đã rút ra, hoặc hết chỗ).");
-    EXPECT_EQ(m.suKienCuoi()["detail"].toObject(),
-              QJsonObject({{"tong", "4"}, {"loi", "3"}, {"loiVaoThuMucDuLieu", "1"}, {"loiChinhTepGoc", "1"}}));
+              "liệu; 1 file vì chỗ của bản sao dẫn về chính tệp gốc; 1 file không còn trên ổ cứng.");
+    EXPECT_EQ(m.suKienCuoi()["detail"].toObject(), QJsonObject({{"tong", "4"},
+                                                                {"loi", "3"},
+                                                                {"loiVaoThuMucDuLieu", "1"},
+                                                                {"loiChinhTepGoc", "1"},
+                                                                {"loiKhongCoTep", "1"}}));
     EXPECT_EQ(doc(m.sao + "/videos/2024/05/02/c.mp4"), "cc");
     EXPECT_EQ(moiMuc(m.goc), truoc);
 }

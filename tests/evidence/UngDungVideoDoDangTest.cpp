@@ -160,7 +160,9 @@ TEST(UngDungVideoDoDang, ARecordingKilledMidwayIsFoundByItsCodeAfterTheNextStart
     EXPECT_EQ(v.orderId, "19001");
     EXPECT_EQ(v.customerName, "Chị Lan");
     EXPECT_EQ(v.resolution, "1280x720");
-    EXPECT_EQ(v.shopName, "Shop Thử");
+    EXPECT_EQ(v.shopName, std::nullopt);
+    EXPECT_EQ(v.foundFrom, "rec_start");
+    EXPECT_TRUE(v.foundAt.has_value());
     EXPECT_GE(v.durationSec, 1);
     KhoDuLieu kho(app.goc);
     EXPECT_TRUE(kho.nhatKy().kiemTra().ok);

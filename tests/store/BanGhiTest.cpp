@@ -187,6 +187,18 @@ TEST(MaHoaBanGhi, DayDuVaDocLai) {
     const auto lai = BanGhiVideo::docDong(dong.toStdString());
     ASSERT_TRUE(lai);
     EXPECT_EQ(lai->thanhDong(), dong);
+
+    // A record made at start-up for a found file carries its two marks last, and reads them back.
+    v.foundAt = QStringLiteral("2026-03-02T01:00:00Z");
+    v.foundFrom = QStringLiteral("fileName");
+    const QByteArray timThay = v.thanhDong();
+    EXPECT_TRUE(timThay.endsWith(R"("savedAt":"2026-03-01T10:02:00Z"},"foundAt":"2026-03-02T01:00:00Z",)"
+                                 R"("foundFrom":"fileName"})"));
+    const auto laiTimThay = BanGhiVideo::docDong(timThay.toStdString());
+    ASSERT_TRUE(laiTimThay);
+    EXPECT_TRUE(laiTimThay->timThayLucKhoiDong());
+    EXPECT_EQ(laiTimThay->foundFrom, QStringLiteral("fileName"));
+    EXPECT_FALSE(lai->timThayLucKhoiDong());
 }
 
 TEST(DocKhoanDung, GiaTriThieuVaSaiKieu) {

@@ -803,3 +803,26 @@ TEST(LuongKho, DoiKhoTuLuongKhacDungChuongTrinh) {
     t.moLai(true);
     EXPECT_TRUE(t.kho->donTheoId().contains(QStringLiteral("2")));
 }
+
+// The mark of a normal close: left at the close, found and taken away by the next start, durably before anything else
+// that start writes; never left by a store that does not hold the folder.
+TEST(DauDongBinhThuong, DeLaiKhiDongLayDiKhiMo) {
+    KhoTam k;
+    const QString dau = k.duongDan(QStringLiteral("data/.dong-binh-thuong"));
+    ASSERT_FALSE(k.kho->moKho().has_value());
+    EXPECT_FALSE(k.kho->layDauDongBinhThuong());
+    k.kho->datDauDongBinhThuong();
+    EXPECT_TRUE(QFileInfo(dau).isFile());
+    {
+        KhoDuLieu khac(k.goc());
+        EXPECT_FALSE(khac.layDauDongBinhThuong()) << "another store's folder";
+        khac.datDauDongBinhThuong();
+    }
+    EXPECT_TRUE(QFileInfo(dau).isFile());
+
+    k.moLai(true);
+    EXPECT_TRUE(k.kho->layDauDongBinhThuong());
+    k.kho->nhatKy().ghi(QStringLiteral("app_start"));
+    EXPECT_FALSE(QFileInfo::exists(dau));
+    EXPECT_FALSE(k.kho->layDauDongBinhThuong());
+}
